@@ -1,0 +1,29 @@
+# Test programs, run by ctest. Each program compiles the JUCE modules it needs once.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(ZANTORIA_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+
+# Engine tests: headless, on the engine library alone.
+file(GLOB ZANTORIA_ENGINE_TEST_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/tests/engine/*.cpp")
+
+add_executable(zantoria_engine_tests ${ZANTORIA_ENGINE_TEST_SOURCES})
+target_include_directories(zantoria_engine_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_compile_definitions(zantoria_engine_tests PRIVATE JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+target_link_libraries(zantoria_engine_tests PRIVATE
+    zantoria_engine
+    juce::juce_dsp
+    GTest::gtest_main)
+
+gtest_discover_tests(zantoria_engine_tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${ZANTORIA_TEST_ENVIRONMENT}")
+
+# Processor and host tests are added with the plug-in.
+if(EXISTS "${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake" AND ZANTORIA_BUILD_PLUGIN)
+    include("${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake")
+endif()

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "engine/ParameterRecords.h"
+#include "engine/SpectralFrames.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+// Coefficients of one filter-bank band (a0 divided out).
+struct VocoderBand
+{
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float emphasisGain = 1.0f;
+    float invQ = 1.0f;
+};
+
+// Direct form I history of one band's carrier and modulator filters, and its envelope.
+struct VocoderBandState
+{
+    float carrierX1 = 0.0f, carrierX2 = 0.0f, carrierY1 = 0.0f, carrierY2 = 0.0f;
+    float modulatorX1 = 0.0f, modulatorX2 = 0.0f, modulatorY1 = 0.0f, modulatorY2 = 0.0f;
+    float envelope = 0.0f;
+};
+
+// Output level ramp of one channel; a negative startFx means no block has been seen yet.
+struct LevelRamp
+{
+    float startFx = -1.0f, startSig1 = -1.0f, startSig2 = -1.0f;
+    float targetFx = 0.0f, targetSig1 = 0.0f, targetSig2 = 0.0f;
+    int count = 0;
+};
+
+// The two-input blend engine: fourteen algorithm kernels followed by a common
+// output stage (tone filters, level mix, soft clip, volume). Plain class, no
+// virtual functions; all per-channel state is sized by prepare().
+class BlendEngine
+{
+public:
+    static constexpr int numAlgorithms = 14;
+    static constexpr int delayLineLength = 2048;
+    static constexpr int maxFilterBankBands = 1024;
+    static constexpr int maxProbabilisticChannels = 8;
+
+    BlendEngine();
+    ~BlendEngine();
+
+    void prepare (int numChannels, int blockSize, double sampleRate,
+                  const VocoderParams&, const SpectralGateParams&,
+                  const PhaseSwapParams&, const BinInterleaveParams&);
+
+    // Latency the algorithm adds, in samples; depends on its arguments only.
+    static int getLatencySamples (int algorithm, int resolution);
+
+    // Makeup gain the output stage applies to the kernel's output.
+    static float makeupGainFor (int algorithm, int mathOperation, int resolution);
+
+    // Writes every sample of every output channel. The output may share memory with
+    // the main input (and so with X or Y); the inputs are only read.
+    void process (int algorithm,
+                  const juce::AudioBuffer<float>& x,
+                  const juce::AudioBuffer<float>& y,
+                  const juce::AudioBuffer<float>& mainInput,
+                  const juce::AudioBuffer<float>& sidechainInput,
+                  juce::AudioBuffer<float>& output,
+                  double sampleRate,
+                  const VocoderParams&, const FmParams&, const MathParams&,
+                  const SidechainParams&, const FreqSpliceParams&, const AmParams&,
+                  const SpectralGateParams&, const PhaseSwapParams&,
+                  const BinInterleaveParams&, const ProbabilisticParams&,
+                  const WsParams&, const ScrubParams&,
+                  const OutputStageParams&, const SequencerBlockState&);
+
+    int getPreparedChannels() const noexcept { return preparedChannels; }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+
+    // XOR quantiser of the math operators: a float in -1..1 as a 16-bit word.
+    static int16_t toInt16 (float s) noexcept;
+
+    // Seeds the probabilistic switcher's coin (tests use it for repeatable draws).
+    void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
+
+    //==============================================================================
+    // Kernels: channel number, X, Y, output, sample count, then what each needs.
+    // Each reads sample n of X and Y before it writes sample n of the output.
+    void processFftVocoder (int channel, const float* x, const float* y, float* out, int numSamples);
+    void processDistortedVocoder (int channel, const float* x, const float* y, float* out, int numSamples, const VocoderParams&);
+    void processClassicVocoder (int channel, const float* x, const float* y, float* out, int numSamples);
+    void processMath (int channel, const float* x, const float* y, float* out, int numSamples, double sampleRate, const MathParams&);
+    void processSidechainDuck (int channel, const float* x, const float* y, float* out, int numSamples, double sampleRate, const SidechainParams&);
+    void processAmplitudeFollow (int channel, const float* x, const float* y, float* out, int numSamples, double sampleRate, const SidechainParams&);
+    void processFrequencySplice (int channel, const float* x, const float* y, float* out, int numSamples, const FreqSpliceParams&);
+    void processAM (int channel, const float* x, const float* y, float* out, int numSamples, double sampleRate, const AmParams&);
+    void processFM (int channel, const float* x, const float* y, float* out, int numSamples, double sampleRate, const FmParams&, const WsParams&);
+    void processSpectralGate (int channel, const float* x, const float* y, float* out, int numSamples, const SpectralGateParams&);
+    void processPhaseSwap (int channel, const float* x, const float* y, float* out, int numSamples, const PhaseSwapParams&);
+    void processBinInterleave (int channel, const float* x, const float* y, float* out, int numSamples, const BinInterleaveParams&);
+    void processScrub (int channel, const float* x, const float* y, float* out, int numSamples, const ScrubParams&);
+
+    // Runs once per block over all channels (up to eight), before the channel loop.
+    void processProbabilistic (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y,
+                               juce::AudioBuffer<float>& output, int numSamples, double sampleRate,
+                               const ProbabilisticParams&);
+
+    // Per-block setups; each rebuilds only when its key changes.
+    void setupFilterBankVocoder (int bands, int numChannels, double sampleRate, const VocoderParams&);
+    void setupFftVocoder (int resolution, int numChannels, double sampleRate, const VocoderParams&);
+    void setupFrequencySplice (int numChannels, double sampleRate);
+    void setupSpectralGate (int resolution, int numChannels, double sampleRate);
+    void setupPhaseSwap (int resolution, int numChannels, double sampleRate);
+    void setupBinInterleave (int resolution, int numChannels, double sampleRate);
+
+    // Read-only views of kernel state, for tests and diagnostics.
+    const FftVocoderGroup& getFftVocoderState() const noexcept { return fftVocoder; }
+    const FrequencySpliceGroup& getFrequencySpliceState() const noexcept { return frequencySplice; }
+    const SpectralBlock& getSpectralGateState() const noexcept { return spectralGate; }
+    const SpectralBlock& getPhaseSwapState() const noexcept { return phaseSwap; }
+    const SpectralBlock& getBinInterleaveState() const noexcept { return binInterleave; }
+
+private:
+    //==============================================================================
+    // Output stage (OutputStage.cpp)
+    struct Biquad
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    struct OutputStageSetup
+    {
+        Biquad lowCut, lowShelf, highShelf, highCut;
+        bool lowCutOn = false, heatOn = false, highCutOn = false;
+        float driveInputGain = 1.0f;   // 1 + 12 h
+        float driveOffset = 0.0f;      // 0.4 h
+        float driveOffsetTanh = 0.0f;  // tanh (0.4 h)
+        float driveOutputGain = 1.0f;  // 1 / (1 + 5 h)
+    };
+
+    void designOutputStage (double sampleRate, const OutputStageParams&);
+    void runOutputStage (int channel, float* out, const float* dry1, const float* dry2, int numSamples,
+                         float makeupGain, const OutputStageParams&, const SequencerBlockState&);
+
+    // Probabilistic switcher helpers (ProbabilisticSwitcher.cpp)
+    uint8_t decideProbabilisticChoice (float xSample, float ySample, float bias);
+    void startProbabilisticCrossfade (int channel, uint8_t fromSource, int fadeLength);
+
+    // Spectral frame machinery (SpectralFrames.cpp and the algorithm files)
+    void setupSpectralMode (int order, int numChannels, std::vector<float>& window,
+                            std::unique_ptr<juce::dsp::FFT>& fft,
+                            std::vector<float>& workX, std::vector<float>& workY,
+                            std::vector<float>& workOut, std::vector<SpectralChannel>& channelStates);
+    void processFftVocoderFrame (StftChannel& state);
+    void processFrequencySpliceFrame (SpliceChannel& state, const FreqSpliceParams&);
+    void processSpectralGateFrame (SpectralChannel& state, const SpectralGateParams&);
+    void processPhaseSwapFrame (SpectralChannel& state, const PhaseSwapParams&);
+    void processBinInterleaveFrame (SpectralChannel& state, const BinInterleaveParams&);
+
+    //==============================================================================
+    // Per-channel state, indexed by output channel, sized by prepare().
+    std::vector<float> lowCutZ1, lowCutZ2;
+    std::vector<float> highCutZ1, highCutZ2;
+    std::vector<float> lowShelfZ1, lowShelfZ2;
+    std::vector<float> highShelfZ1, highShelfZ2;
+    std::vector<float> duckEnvelope;
+    std::vector<float> followEnvelope;
+    std::vector<float> amPhase;
+    std::vector<float> fmFeedbackSample;
+    std::vector<float> mathLowpassX, mathLowpassY;
+    std::vector<std::vector<float>> fmDelayLines;
+    std::vector<int> fmWriteIndex;
+    std::vector<std::vector<float>> scrubHistory;
+    std::vector<int> scrubWriteIndex;
+    std::vector<double> scrubOffset, scrubVelocity;
+    std::vector<uint8_t> probChoice;
+    std::vector<int> probHoldCount;
+    std::vector<uint8_t> probIndependent;
+    std::vector<uint8_t> probFadeSource;
+    std::vector<int> probFadeCount, probFadeLength;
+    juce::Random random;
+    std::vector<float> fmSmoothedOffset;
+    std::vector<LevelRamp> levelRamps;
+    juce::AudioBuffer<float> mainCopy;
+    juce::AudioBuffer<float> sidechainCopy;
+
+    // Filter bank (FilterBankVocoder.cpp)
+    std::vector<VocoderBand> bands;
+    std::vector<std::vector<VocoderBandState>> bandStates;
+    int bandCount = 0, bankChannels = 0;
+    double bankSampleRate = 0.0;
+    float bankAttackMs = -1.0f, bankReleaseMs = -1.0f, bankEmphasisDb = 0.0f;
+    float bankAttackCoeff = 0.0f, bankReleaseCoeff = 0.0f;
+
+    // Spectral groups
+    FftVocoderGroup fftVocoder;
+    FrequencySpliceGroup frequencySplice;
+    SpectralBlock spectralGate, phaseSwap, binInterleave;
+
+    // Frame bookkeeping
+    OutputStageSetup outputSetup;
+    int preparedChannels = 0;
+    int preparedBlockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (BlendEngine)
+};
