@@ -8,8 +8,10 @@ set(ZANTORIA_TEST_ENVIRONMENT
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 
 # Engine tests: headless, on the engine library alone.
+# ZANTORIA_ENGINE_TEST_GLOB narrows the program to some test files while working on them.
+set(ZANTORIA_ENGINE_TEST_GLOB "*" CACHE STRING "File name pattern of the engine test sources to build")
 file(GLOB ZANTORIA_ENGINE_TEST_SOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/tests/engine/*.cpp")
+    "${PROJECT_SOURCE_DIR}/tests/engine/${ZANTORIA_ENGINE_TEST_GLOB}.cpp")
 
 add_executable(zantoria_engine_tests ${ZANTORIA_ENGINE_TEST_SOURCES})
 target_include_directories(zantoria_engine_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
