@@ -131,6 +131,8 @@ void BlendEngine::process (int algorithm,
                            const WsParams& ws, const ScrubParams& scrub,
                            const OutputStageParams& outputParams, const SequencerBlockState& sequencer)
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     // Channels beyond those prepared have no state: they are silenced, never indexed.
     for (int c = preparedChannels; c < output.getNumChannels(); ++c)
         output.clear (c, 0, output.getNumSamples());
