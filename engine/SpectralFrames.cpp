@@ -1,52 +1,106 @@
 #include "engine/BlendEngine.h"
+#include "engine/SpectralFrameScheme.h"
 
-// Pass-through until the spectral frame machinery lands.
-void BlendEngine::setupSpectralMode (int, int, std::vector<float>&, std::unique_ptr<juce::dsp::FFT>&,
-                                     std::vector<float>&, std::vector<float>&, std::vector<float>&,
-                                     std::vector<SpectralChannel>&) {}
-void BlendEngine::setupFftVocoder (int, int, double, const VocoderParams&) {}
-void BlendEngine::setupFrequencySplice (int, double) {}
-void BlendEngine::setupSpectralGate (int, int, double) {}
-void BlendEngine::setupPhaseSwap (int, int, double) {}
-void BlendEngine::setupBinInterleave (int, int, double) {}
+// Setups and per-sample steps of the spectral gate, phase swap and bin
+// interleave; their frame rules are in SpectralBlocks.cpp.
 
-void BlendEngine::processFftVocoder (int, const float* x, const float*, float* out, int numSamples)
+namespace
 {
-    if (out != x)
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = x[i];
+// Rebuilds one block when its key (clamped order, channel count, sample rate) changed.
+template <typename Setup>
+void rebuildIfKeyChanged (SpectralBlock& block, int resolution, int numChannels, double sampleRate, Setup&& setupSpectralMode)
+{
+    const int order = spectralframes::clampedOrder (resolution);
+    if (order == block.order && numChannels == block.numChannels && sampleRate == block.sampleRate)
+        return;
+
+    block.order = order;
+    block.sampleRate = sampleRate;
+    block.numChannels = numChannels;
+    block.fftSize = 1 << order;
+    block.hopSize = block.fftSize / 4;
+    setupSpectralMode (order);
 }
 
-void BlendEngine::processFrequencySplice (int, const float* x, const float*, float* out, int numSamples, const FreqSpliceParams&)
+template <typename Frame>
+void stepBlock (SpectralBlock& block, int channel, const float* x, const float* y, float* out, int numSamples, Frame&& runFrame)
 {
-    if (out != x)
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = x[i];
+    if (numSamples < 1)
+        return;
+
+    if (channel < 0 || channel >= (int) block.channelStates.size())
+    {
+        std::fill (out, out + numSamples, 0.0f);
+        return;
+    }
+
+    auto& state = block.channelStates[(size_t) channel];
+    spectralframes::stepRings (state, state.xRing.data(), state.yRing.data(), block.fftSize, block.hopSize,
+                               x, y, out, numSamples, [&] { runFrame (state); });
+}
+} // namespace
+
+void BlendEngine::setupSpectralMode (int order, int numChannels, std::vector<float>& window,
+                                     std::unique_ptr<juce::dsp::FFT>& fft,
+                                     std::vector<float>& workX, std::vector<float>& workY,
+                                     std::vector<float>& workOut, std::vector<SpectralChannel>& channelStates)
+{
+    const int size = 1 << order;
+    spectralframes::fillWindow (window, size);
+    fft = std::make_unique<juce::dsp::FFT> (order);
+    workX.assign ((size_t) (2 * size), 0.0f);
+    workY.assign ((size_t) (2 * size), 0.0f);
+    workOut.assign ((size_t) (2 * size), 0.0f);
+
+    channelStates.resize ((size_t) std::max (numChannels, 0));
+    for (auto& channel : channelStates)
+        spectralframes::clearRings (channel, channel.xRing, channel.yRing, size);
 }
 
-void BlendEngine::processSpectralGate (int, const float* x, const float*, float* out, int numSamples, const SpectralGateParams&)
+void BlendEngine::setupSpectralGate (int resolution, int numChannels, double sampleRate)
 {
-    if (out != x)
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = x[i];
+    auto& b = spectralGate;
+    rebuildIfKeyChanged (b, resolution, numChannels, sampleRate, [&] (int order)
+    {
+        setupSpectralMode (order, numChannels, b.window, b.fft, b.workX, b.workY, b.workOut, b.channelStates);
+    });
 }
 
-void BlendEngine::processPhaseSwap (int, const float* x, const float*, float* out, int numSamples, const PhaseSwapParams&)
+void BlendEngine::setupPhaseSwap (int resolution, int numChannels, double sampleRate)
 {
-    if (out != x)
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = x[i];
+    auto& b = phaseSwap;
+    rebuildIfKeyChanged (b, resolution, numChannels, sampleRate, [&] (int order)
+    {
+        setupSpectralMode (order, numChannels, b.window, b.fft, b.workX, b.workY, b.workOut, b.channelStates);
+    });
 }
 
-void BlendEngine::processBinInterleave (int, const float* x, const float*, float* out, int numSamples, const BinInterleaveParams&)
+void BlendEngine::setupBinInterleave (int resolution, int numChannels, double sampleRate)
 {
-    if (out != x)
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = x[i];
+    auto& b = binInterleave;
+    rebuildIfKeyChanged (b, resolution, numChannels, sampleRate, [&] (int order)
+    {
+        setupSpectralMode (order, numChannels, b.window, b.fft, b.workX, b.workY, b.workOut, b.channelStates);
+    });
 }
 
-void BlendEngine::processFftVocoderFrame (StftChannel&) {}
-void BlendEngine::processFrequencySpliceFrame (SpliceChannel&, const FreqSpliceParams&) {}
-void BlendEngine::processSpectralGateFrame (SpectralChannel&, const SpectralGateParams&) {}
-void BlendEngine::processPhaseSwapFrame (SpectralChannel&, const PhaseSwapParams&) {}
-void BlendEngine::processBinInterleaveFrame (SpectralChannel&, const BinInterleaveParams&) {}
+void BlendEngine::processSpectralGate (int channel, const float* x, const float* y, float* out, int numSamples,
+                                       const SpectralGateParams& params)
+{
+    stepBlock (spectralGate, channel, x, y, out, numSamples,
+               [&] (SpectralChannel& state) { processSpectralGateFrame (state, params); });
+}
+
+void BlendEngine::processPhaseSwap (int channel, const float* x, const float* y, float* out, int numSamples,
+                                    const PhaseSwapParams& params)
+{
+    stepBlock (phaseSwap, channel, x, y, out, numSamples,
+               [&] (SpectralChannel& state) { processPhaseSwapFrame (state, params); });
+}
+
+void BlendEngine::processBinInterleave (int channel, const float* x, const float* y, float* out, int numSamples,
+                                        const BinInterleaveParams& params)
+{
+    stepBlock (binInterleave, channel, x, y, out, numSamples,
+               [&] (SpectralChannel& state) { processBinInterleaveFrame (state, params); });
+}

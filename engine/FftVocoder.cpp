@@ -1,0 +1,127 @@
+#include "engine/BlendEngine.h"
+#include "engine/SpectralFrameScheme.h"
+
+#include <limits>
+
+namespace
+{
+// Per-frame smoothing coefficient for a time in milliseconds. A time at or below
+// zero (or one too short for the frame rate) follows at once instead of giving a
+// negative or non-finite coefficient.
+float envelopeCoefficient (float frameRate, float timeMs) noexcept
+{
+    const float framesPerTimeConstant = frameRate * timeMs * 0.001f;
+    if (! (framesPerTimeConstant > 0.0f))
+        return 1.0f;
+    return 1.0f - std::exp (-1.0f / framesPerTimeConstant);
+}
+} // namespace
+
+void BlendEngine::setupFftVocoder (int resolution, int numChannels, double sampleRate, const VocoderParams& params)
+{
+    auto& g = fftVocoder;
+    const int order = spectralframes::clampedOrder (resolution);
+
+    if (order != g.order || numChannels != g.numChannels || sampleRate != g.sampleRate)
+    {
+        const int size = 1 << order;
+        g.order = order;
+        g.fftSize = size;
+        g.hopSize = size / 4;
+        g.numChannels = numChannels;
+        g.sampleRate = sampleRate;
+
+        spectralframes::fillWindow (g.window, size);
+        g.fft = std::make_unique<juce::dsp::FFT> (order);
+        g.workCarrier.assign ((size_t) (2 * size), 0.0f);
+        g.workModulator.assign ((size_t) (2 * size), 0.0f);
+        g.workOut.assign ((size_t) (2 * size), 0.0f);
+
+        g.channelStates.resize ((size_t) std::max (numChannels, 0));
+        for (auto& channel : g.channelStates)
+        {
+            spectralframes::clearRings (channel, channel.carrierRing, channel.modulatorRing, size);
+            channel.envelope.assign ((size_t) (size / 2 + 1), 0.0f);
+        }
+
+        g.attackMsCache = -1.0f;
+        g.releaseMsCache = -1.0f;
+        g.emphasisDbCache = std::numeric_limits<float>::quiet_NaN();
+    }
+
+    if (params.attackMs != g.attackMsCache || params.releaseMs != g.releaseMsCache)
+    {
+        g.attackMsCache = params.attackMs;
+        g.releaseMsCache = params.releaseMs;
+        const float frameRate = (float) g.sampleRate / (float) g.hopSize;
+        g.attackCoeff = envelopeCoefficient (frameRate, params.attackMs);
+        g.releaseCoeff = envelopeCoefficient (frameRate, params.releaseMs);
+    }
+
+    if (params.hfEmphasisDb != g.emphasisDbCache || std::isnan (params.hfEmphasisDb) || std::isnan (g.emphasisDbCache))
+    {
+        g.emphasisDbCache = params.hfEmphasisDb;
+        g.emphasisGain = std::pow (10.0f, params.hfEmphasisDb / 20.0f);
+    }
+}
+
+void BlendEngine::processFftVocoder (int channel, const float* x, const float* y, float* out, int numSamples)
+{
+    auto& g = fftVocoder;
+    if (numSamples < 1)
+        return;
+
+    if (channel < 0 || channel >= (int) g.channelStates.size())
+    {
+        std::fill (out, out + numSamples, 0.0f);
+        return;
+    }
+
+    auto& state = g.channelStates[(size_t) channel];
+    spectralframes::stepRings (state, state.carrierRing.data(), state.modulatorRing.data(), g.fftSize, g.hopSize,
+                               y, x, out, numSamples, [&] { processFftVocoderFrame (state); });
+}
+
+void BlendEngine::processFftVocoderFrame (StftChannel& state)
+{
+    auto& g = fftVocoder;
+    const int size = g.fftSize;
+    const int half = size / 2;
+    const float* window = g.window.data();
+    auto& fft = *g.fft;
+
+    float* carrier = g.workCarrier.data();
+    float* modulator = g.workModulator.data();
+    float* spectrum = g.workOut.data();
+
+    spectralframes::analyse (state.carrierRing.data(), state.writeIndex, window, size, carrier, fft);
+    spectralframes::analyse (state.modulatorRing.data(), state.writeIndex, window, size, modulator, fft);
+    juce::FloatVectorOperations::clear (spectrum, 2 * size);
+
+    const float emphasisSlope = g.emphasisGain - 1.0f;
+    float* envelope = state.envelope.data();
+
+    for (int k = 0; k <= half; ++k)
+    {
+        const float carrierMagnitude = spectralframes::magnitude (carrier + 2 * k);
+        const float modulatorMagnitude = spectralframes::magnitude (modulator + 2 * k);
+
+        const float previous = envelope[k];
+        const float coefficient = modulatorMagnitude > previous ? g.attackCoeff : g.releaseCoeff;
+        float smoothed = (modulatorMagnitude - previous) * coefficient + previous;
+
+        // A non-finite input sample would otherwise stay in the envelope for good.
+        if (! std::isfinite (smoothed))
+            smoothed = 0.0f;
+        envelope[k] = smoothed;
+
+        if (carrierMagnitude > 1.0e-10f)
+        {
+            const float gain = ((float) k / (float) half * emphasisSlope + 1.0f) * smoothed / carrierMagnitude;
+            spectrum[2 * k] = gain * carrier[2 * k];
+            spectrum[2 * k + 1] = gain * carrier[2 * k + 1];
+        }
+    }
+
+    spectralframes::overlapAdd (spectrum, state.writeIndex, window, size, state.outputRing.data(), fft);
+}
