@@ -62,11 +62,7 @@ void BlendEngine::prepare (int numChannels, int blockSize, double sampleRate,
 
     levelRamps.assign (channels, LevelRamp {});
 
-    bands.assign (maxFilterBankBands, VocoderBand {});
-    bandStates.assign (channels, std::vector<VocoderBandState> (maxFilterBankBands));
-    bandCount = 0;
-    bankChannels = 0;
-    bankSampleRate = 0.0;
+    resetFilterBank (numChannels);
 
     setupFilterBankVocoder (filterBankBandsFor (vocoder.resolution), numChannels, sampleRate, vocoder);
     setupFftVocoder (vocoder.resolution, numChannels, sampleRate, vocoder);

@@ -25,6 +25,39 @@ struct VocoderBandState
     float envelope = 0.0f;
 };
 
+// The whole bank's VocoderBand fields, one array per field (element i is band i),
+// so that the kernels run several bands side by side in SIMD registers.
+struct VocoderBandArrays
+{
+    static constexpr int capacity = 1024;
+    alignas (16) float b0[capacity] {};
+    alignas (16) float b1[capacity] {};
+    alignas (16) float b2[capacity] {};
+    alignas (16) float a1[capacity] {};
+    alignas (16) float a2[capacity] {};
+    alignas (16) float emphasisGain[capacity] {};
+    alignas (16) float invQ[capacity] {};
+
+    VocoderBand get (int band) const noexcept;
+};
+
+// One channel's VocoderBandState fields for every band, one array per field.
+struct VocoderBandStateArrays
+{
+    static constexpr int capacity = VocoderBandArrays::capacity;
+    alignas (16) float carrierX1[capacity] {};
+    alignas (16) float carrierX2[capacity] {};
+    alignas (16) float carrierY1[capacity] {};
+    alignas (16) float carrierY2[capacity] {};
+    alignas (16) float modulatorX1[capacity] {};
+    alignas (16) float modulatorX2[capacity] {};
+    alignas (16) float modulatorY1[capacity] {};
+    alignas (16) float modulatorY2[capacity] {};
+    alignas (16) float envelope[capacity] {};
+
+    VocoderBandState get (int band) const noexcept;
+};
+
 // Output level ramp of one channel; a negative startFx means no block has been seen yet.
 struct LevelRamp
 {
@@ -184,12 +217,27 @@ private:
     juce::AudioBuffer<float> sidechainCopy;
 
     // Filter bank (FilterBankVocoder.cpp)
-    std::vector<VocoderBand> bands;
-    std::vector<std::vector<VocoderBandState>> bandStates;
+    VocoderBandArrays bands;                        // all 1024 bands, the first bandCount in use
+    std::vector<VocoderBandStateArrays> bandStates; // per channel, 1024 bands each
     int bandCount = 0, bankChannels = 0;
     double bankSampleRate = 0.0;
     float bankAttackMs = -1.0f, bankReleaseMs = -1.0f, bankEmphasisDb = 0.0f;
     float bankAttackCoeff = 0.0f, bankReleaseCoeff = 0.0f;
+
+    // Sizes the band states for prepare() and clears the bank's key so the next setup rebuilds.
+    void resetFilterBank (int numChannels);
+    template <bool divideByQ>
+    void runFilterBank (int channel, const float* x, const float* y, float* out, int numSamples, float outputScale, float driveGain);
+
+public:
+    // Read-only views of the filter bank, for tests and diagnostics.
+    int getFilterBankBandCount() const noexcept { return bandCount; }
+    VocoderBand getFilterBankBand (int band) const noexcept { return bands.get (band); }
+    VocoderBandState getFilterBankBandState (int channel, int band) const noexcept;
+    float getFilterBankAttackCoeff() const noexcept { return bankAttackCoeff; }
+    float getFilterBankReleaseCoeff() const noexcept { return bankReleaseCoeff; }
+
+private:
 
     // Spectral groups
     FftVocoderGroup fftVocoder;
