@@ -96,6 +96,8 @@ void BlendEngine::processFrequencySpliceFrame (SpliceChannel& state, const FreqS
 
     const int bandStart = crossoverBin - bandWidth / 2;
 
+    juce::FloatVectorOperations::clear (outs, 2 * spliceSize);
+
     for (int k = 0; k <= spliceHalf; ++k)
     {
         float yShare;
@@ -115,7 +117,5 @@ void BlendEngine::processFrequencySpliceFrame (SpliceChannel& state, const FreqS
         outs[2 * k + 1] = (yShare * ys[2 * k + 1] + (1.0f - yShare) * xs[2 * k + 1]) * gain;
     }
 
-    // Every bin up to Nyquist was written; the inverse never reads the ones above.
-    juce::FloatVectorOperations::clear (outs + spliceSize + 2, spliceSize - 2);
     spectralframes::overlapAdd (outs, state.writeIndex, window, spliceSize, state.outputRing.data(), fft);
 }

@@ -63,6 +63,65 @@ inline std::vector<float> streamKernel (BlendEngine& engine, int algorithm, cons
     return out;
 }
 
+// Records for one run through BlendEngine::process, with the tone stage off and a
+// ceiling high enough that the soft clip is all but linear for small signals.
+struct EngineSettings
+{
+    VocoderParams vocoder;
+    FmParams fm;
+    MathParams math;
+    SidechainParams sidechain;
+    FreqSpliceParams splice;
+    AmParams am;
+    SpectralGateParams gate;
+    PhaseSwapParams swap;
+    BinInterleaveParams interleave;
+    ProbabilisticParams probabilistic;
+    WsParams ws;
+    ScrubParams scrub;
+    OutputStageParams output;
+    SequencerBlockState sequencer;
+
+    static constexpr float clipCeilingDb = 24.0f;
+
+    EngineSettings()
+    {
+        output.fxLowCutHz = 20.0f;
+        output.fxHiCutHz = 20000.0f;
+        output.heat = 0.0f;
+        output.clipCeilingDb = clipCeilingDb;
+    }
+
+    // c tanh (v / c) departs from v by about v^3 / (3 c^2).
+    static float clipDeviationBound (float level)
+    {
+        const float ceiling = std::pow (10.0f, clipCeilingDb / 20.0f);
+        return level * level * level / (3.0f * ceiling * ceiling);
+    }
+
+    void prepare (BlendEngine& engine, int channels, int blockSize, double sampleRate) const
+    {
+        engine.prepare (channels, blockSize, sampleRate, vocoder, gate, swap, interleave);
+    }
+
+    // X as the main input, Y as the sidechain, blocks of the given length.
+    juce::AudioBuffer<float> process (BlendEngine& engine, int algorithm, const juce::AudioBuffer<float>& x,
+                                      const juce::AudioBuffer<float>& y, double sampleRate, int blockLength) const
+    {
+        juce::AudioBuffer<float> out (x.getNumChannels(), x.getNumSamples());
+        for (int start = 0; start < x.getNumSamples(); start += blockLength)
+        {
+            const int length = std::min (blockLength, x.getNumSamples() - start);
+            const juce::AudioBuffer<float> xs (const_cast<float* const*> (x.getArrayOfReadPointers()), x.getNumChannels(), start, length);
+            const juce::AudioBuffer<float> ys (const_cast<float* const*> (y.getArrayOfReadPointers()), y.getNumChannels(), start, length);
+            juce::AudioBuffer<float> outs (out.getArrayOfWritePointers(), out.getNumChannels(), start, length);
+            engine.process (algorithm, xs, ys, xs, ys, outs, sampleRate, vocoder, fm, math, sidechain, splice, am,
+                            gate, swap, interleave, probabilistic, ws, scrub, output, sequencer);
+        }
+        return out;
+    }
+};
+
 inline std::vector<float> samplesOf (const juce::AudioBuffer<float>& buffer, int channel = 0)
 {
     const float* data = buffer.getReadPointer (channel);
