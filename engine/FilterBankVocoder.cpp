@@ -42,16 +42,22 @@ float envelopeCoefficient (float sampleRate, float timeMs)
     return 1.0f - std::exp (-1.0f / (sampleRate * timeMs * 0.001f));
 }
 
-LaneMask finiteLanes (Lanes v)
+// Clearing the sign bit is one instruction; Lanes::abs multiplies and subtracts.
+Lanes magnitude (Lanes v) noexcept
 {
-    return Lanes::lessThanOrEqual (Lanes::abs (v), Lanes::expand (std::numeric_limits<float>::max()));
+    return v & LaneMask::expand (0x7fffffffu);
+}
+
+LaneMask finiteLanes (Lanes v) noexcept
+{
+    return Lanes::lessThanOrEqual (magnitude (v), Lanes::expand (std::numeric_limits<float>::max()));
 }
 
 // Coefficients and states of one SIMD group of adjacent bands, held in registers
 // while a chunk of samples runs through them.
 struct BandGroup
 {
-    Lanes b0, b1, b2, a1, a2, emphasisGain, invQ;
+    Lanes b0, b2, a1, a2, emphasisGain, invQ;
     Lanes carrierX1, carrierX2, carrierY1, carrierY2;
     Lanes modulatorX1, modulatorX2, modulatorY1, modulatorY2;
     Lanes envelope;
@@ -59,7 +65,6 @@ struct BandGroup
     void load (const VocoderBandArrays& bands, const VocoderBandStateArrays& state, int first) noexcept
     {
         b0 = Lanes::fromRawArray (bands.b0 + first);
-        b1 = Lanes::fromRawArray (bands.b1 + first);
         b2 = Lanes::fromRawArray (bands.b2 + first);
         a1 = Lanes::fromRawArray (bands.a1 + first);
         a2 = Lanes::fromRawArray (bands.a2 + first);
@@ -100,19 +105,20 @@ struct BandGroup
     template <bool divideByQ>
     Lanes step (Lanes carrier, Lanes modulator, Lanes attackCoeff, Lanes releaseCoeff) noexcept
     {
-        const auto yc = b0 * carrier + b1 * carrierX1 + b2 * carrierX2 - a1 * carrierY1 - a2 * carrierY2;
+        // b1 is zero for this band-pass, so its two terms are left out.
+        const auto yc = b0 * carrier + b2 * carrierX2 - a1 * carrierY1 - a2 * carrierY2;
         carrierX2 = carrierX1;
         carrierX1 = carrier;
         carrierY2 = carrierY1;
         carrierY1 = yc;
 
-        const auto ym = b0 * modulator + b1 * modulatorX1 + b2 * modulatorX2 - a1 * modulatorY1 - a2 * modulatorY2;
+        const auto ym = b0 * modulator + b2 * modulatorX2 - a1 * modulatorY1 - a2 * modulatorY2;
         modulatorX2 = modulatorX1;
         modulatorX1 = modulator;
         modulatorY2 = modulatorY1;
         modulatorY1 = ym;
 
-        const auto e = Lanes::abs (ym);
+        const auto e = magnitude (ym);
         const auto rising = Lanes::greaterThan (e, envelope);
         // Exact select: one of the two terms is +0.
         const auto coeff = (attackCoeff & rising) + (releaseCoeff & ~rising);
