@@ -1,8 +1,9 @@
-#include "EngineTestRig.h"
+#include "engine/BlendEngine.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -76,6 +77,25 @@ struct ReferenceBank
             magnitude += std::abs (term);
         }
         return { sum, magnitude };
+    }
+};
+
+// One engine with default records, run through BlendEngine::process.
+struct VocoderRig
+{
+    BlendEngine engine;
+    VocoderParams vocoder;
+    SpectralGateParams gate;
+    PhaseSwapParams swap;
+    BinInterleaveParams interleave;
+
+    void prepare (int channels, int blockSize) { engine.prepare (channels, blockSize, kSampleRate, vocoder, gate, swap, interleave); }
+
+    void process (int algorithm, const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y, juce::AudioBuffer<float>& out)
+    {
+        engine.process (algorithm, x, y, x, y, out, kSampleRate, vocoder, FmParams {}, MathParams {}, SidechainParams {},
+                        FreqSpliceParams {}, AmParams {}, gate, swap, interleave, ProbabilisticParams {}, WsParams {},
+                        ScrubParams {}, OutputStageParams {}, SequencerBlockState {});
     }
 };
 
@@ -176,5 +196,206 @@ TEST (FilterBankVocoder, KernelsMatchTheBandByBandSumForEveryLayout)
                 EXPECT_LE (worst, 1.0) << "algorithm " << algorithm << ", " << count << " bands, channel " << channel;
             }
         }
+    }
+}
+
+TEST (FilterBankVocoder, EmphasisGainsRiseLinearlyAndFollowEveryRebuild)
+{
+    // E = 10^(12 / 20) = 3.9810717; band i of B gets 1 + (E - 1) i / (B - 1).
+    constexpr float topGain = 3.9810717f;
+    const auto params = vocoderParams (5.0f, 50.0f, 12.0f);
+    BlendEngine engine;
+    engine.prepare (2, 512, kSampleRate, params, {}, {}, {});
+
+    engine.setupFilterBankVocoder (128, 2, kSampleRate, params);
+    EXPECT_EQ (engine.getFilterBankBand (0).emphasisGain, 1.0f);
+    EXPECT_NEAR (engine.getFilterBankBand (63).emphasisGain, 2.4787993f, kCoefficientTolerance);
+    EXPECT_NEAR (engine.getFilterBankBand (127).emphasisGain, topGain, kCoefficientTolerance);
+
+    // A rebuild to 64 bands recomputes the gains although the emphasis is unchanged.
+    engine.setupFilterBankVocoder (64, 2, kSampleRate, params);
+    EXPECT_NEAR (engine.getFilterBankBand (31).emphasisGain, 2.4668766f, kCoefficientTolerance);
+    EXPECT_NEAR (engine.getFilterBankBand (63).emphasisGain, topGain, kCoefficientTolerance);
+
+    engine.setupFilterBankVocoder (1, 2, kSampleRate, params);
+    EXPECT_EQ (engine.getFilterBankBand (0).emphasisGain, 1.0f);
+}
+
+TEST (FilterBankVocoder, BankIsRebuiltOnlyWhenTheBandCountChanges)
+{
+    // Resolutions 10 to 12 all give 1024 bands: the bank and its states carry on. A new
+    // attack time only changes the envelope coefficients. Resolution 9 rebuilds and clears.
+    VocoderRig rig;
+    rig.vocoder.resolution = 10;
+    rig.prepare (2, 512);
+    const auto x = testsignals::noise (2, 512, 21);
+    const auto y = testsignals::noise (2, 512, 22);
+    juce::AudioBuffer<float> out (2, 512);
+    rig.process (classicAlgorithm, x, y, out);
+
+    const auto stateBefore = rig.engine.getFilterBankBandState (1, 700);
+    const auto bandBefore = rig.engine.getFilterBankBand (700);
+    ASSERT_NE (stateBefore.envelope, 0.0f);
+
+    const auto sameState = [&]
+    {
+        const auto s = rig.engine.getFilterBankBandState (1, 700);
+        const auto b = rig.engine.getFilterBankBand (700);
+        return s.carrierX1 == stateBefore.carrierX1 && s.carrierY2 == stateBefore.carrierY2
+            && s.modulatorY1 == stateBefore.modulatorY1 && s.envelope == stateBefore.envelope
+            && b.b0 == bandBefore.b0 && b.a1 == bandBefore.a1 && b.a2 == bandBefore.a2;
+    };
+
+    juce::AudioBuffer<float> empty (2, 0);
+    for (const int resolution : { 11, 12 })
+    {
+        rig.vocoder.resolution = resolution;
+        rig.process (classicAlgorithm, empty, empty, empty);
+        EXPECT_EQ (rig.engine.getFilterBankBandCount(), 1024);
+        EXPECT_TRUE (sameState()) << "resolution " << resolution;
+    }
+
+    // 1 - exp (-1 / (48000 * 10 ms)) = 0.0020811647; the release coefficient stays.
+    const float releaseCoeff = rig.engine.getFilterBankReleaseCoeff();
+    rig.vocoder.attackMs = 10.0f;
+    rig.process (distortedAlgorithm, empty, empty, empty);
+    EXPECT_NEAR (rig.engine.getFilterBankAttackCoeff(), 0.0020811647f, kCoefficientTolerance * 0.01f);
+    EXPECT_EQ (rig.engine.getFilterBankReleaseCoeff(), releaseCoeff);
+    EXPECT_TRUE (sameState());
+
+    rig.vocoder.resolution = 9;
+    rig.process (classicAlgorithm, empty, empty, empty);
+    EXPECT_EQ (rig.engine.getFilterBankBandCount(), 512);
+    EXPECT_EQ (rig.engine.getFilterBankBandState (1, 300).envelope, 0.0f);
+    EXPECT_EQ (rig.engine.getFilterBankBandState (1, 300).carrierY1, 0.0f);
+}
+
+TEST (FilterBankVocoder, SilentCarrierSilencesBothVocoders)
+{
+    for (const int algorithm : { classicAlgorithm, distortedAlgorithm })
+    {
+        VocoderRig rig;
+        rig.vocoder.resolution = 7;
+        rig.prepare (2, 512);
+        const auto x = testsignals::noise (2, 512, 31);
+        const auto y = testsignals::silence (2, 512);
+        juce::AudioBuffer<float> out (2, 512);
+        for (int block = 0; block < 4; ++block)
+        {
+            rig.process (algorithm, x, y, out);
+            EXPECT_EQ (testsignals::peak (out), 0.0f) << "algorithm " << algorithm;
+        }
+    }
+}
+
+TEST (FilterBankVocoder, SilentModulatorLetsTheEnvelopeDecayWithTheReleaseTime)
+{
+    // One wide band, release 50 ms at 48 kHz: once the modulator band has stopped ringing
+    // the envelope keeps 1 - releaseCoeff = exp (-1 / 2400) per sample, so e^-1 per 2400 samples.
+    const juce::ScopedNoDenormals noDenormals;
+    const auto params = vocoderParams (5.0f, 50.0f);
+    BlendEngine engine;
+    engine.prepare (1, 4800, kSampleRate, params, {}, {}, {});
+    engine.setupFilterBankVocoder (1, 1, kSampleRate, params);
+
+    const auto noiseX = testsignals::noise (1, 4800, 41);
+    const auto noiseY = testsignals::noise (1, 4800, 42);
+    const auto silentX = testsignals::silence (1, 2400);
+    std::vector<float> out (4800);
+    engine.processClassicVocoder (0, noiseX.getReadPointer (0), noiseY.getReadPointer (0), out.data(), 4800);
+
+    engine.processClassicVocoder (0, silentX.getReadPointer (0), noiseY.getReadPointer (0), out.data(), 2400);
+    const float envelopeAfterOne = engine.getFilterBankBandState (0, 0).envelope;
+    engine.processClassicVocoder (0, silentX.getReadPointer (0), noiseY.getReadPointer (0) + 2400, out.data(), 2400);
+    const float envelopeAfterTwo = engine.getFilterBankBandState (0, 0).envelope;
+
+    ASSERT_GT (envelopeAfterOne, 0.0f);
+    // 2400 single-precision steps of the decay accumulate rounding.
+    constexpr float kDecayTolerance = 1.0e-3f;
+    EXPECT_NEAR (envelopeAfterTwo / envelopeAfterOne, std::exp (-1.0f), kDecayTolerance);
+}
+
+TEST (FilterBankVocoder, NonPositiveEnvelopeTimesGiveAnInstantFollower)
+{
+    // A zero, negative or NaN time would give a coefficient of 1, below 0 or NaN and the
+    // envelope would diverge; all of them follow the band's magnitude at once instead.
+    const auto x = testsignals::noise (1, 2048, 51);
+    const auto y = testsignals::noise (1, 2048, 52);
+    for (const float timeMs : { 0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        const auto params = vocoderParams (timeMs, timeMs);
+        BlendEngine engine;
+        engine.prepare (1, 2048, kSampleRate, params, {}, {}, {});
+        engine.setupFilterBankVocoder (128, 1, kSampleRate, params);
+        EXPECT_EQ (engine.getFilterBankAttackCoeff(), 1.0f) << timeMs;
+        EXPECT_EQ (engine.getFilterBankReleaseCoeff(), 1.0f) << timeMs;
+
+        std::vector<float> out (2048);
+        engine.processClassicVocoder (0, x.getReadPointer (0), y.getReadPointer (0), out.data(), 2048);
+        const auto state = engine.getFilterBankBandState (0, 64);
+        EXPECT_EQ (state.envelope, std::abs (state.modulatorY1)) << timeMs;
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float s) { return std::isfinite (s); })) << timeMs;
+    }
+}
+
+TEST (FilterBankVocoder, NonFiniteInputDoesNotStick)
+{
+    // A NaN modulator sample and an infinite carrier sample poison the bands for at most
+    // one pass of 64 samples; after that the output and every band state are finite again.
+    const juce::ScopedNoDenormals noDenormals;
+    const auto params = vocoderParams();
+    for (const int algorithm : { classicAlgorithm, distortedAlgorithm })
+    {
+        BlendEngine engine;
+        engine.prepare (1, 512, kSampleRate, params, {}, {}, {});
+        engine.setupFilterBankVocoder (128, 1, kSampleRate, params);
+
+        auto x = testsignals::noise (1, 512, 61);
+        auto y = testsignals::noise (1, 512, 62);
+        juce::AudioBuffer<float> out (1, 512);
+        runKernel (engine, algorithm, 0, x.getReadPointer (0), y.getReadPointer (0), out.getWritePointer (0), 512, params);
+
+        x.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+        y.setSample (0, 300, std::numeric_limits<float>::infinity());
+        runKernel (engine, algorithm, 0, x.getReadPointer (0), y.getReadPointer (0), out.getWritePointer (0), 512, params);
+
+        x = testsignals::noise (1, 512, 63);
+        y = testsignals::noise (1, 512, 64);
+        runKernel (engine, algorithm, 0, x.getReadPointer (0), y.getReadPointer (0), out.getWritePointer (0), 512, params);
+        EXPECT_TRUE (testsignals::allFinite (out)) << "algorithm " << algorithm;
+        EXPECT_GT (testsignals::peak (out), 0.0f) << "algorithm " << algorithm;
+
+        for (int band = 0; band < 128; ++band)
+        {
+            const auto s = engine.getFilterBankBandState (0, band);
+            for (const float v : { s.carrierX1, s.carrierX2, s.carrierY1, s.carrierY2, s.modulatorX1,
+                                   s.modulatorX2, s.modulatorY1, s.modulatorY2, s.envelope })
+                ASSERT_TRUE (std::isfinite (v)) << "algorithm " << algorithm << ", band " << band;
+        }
+    }
+}
+
+TEST (FilterBankVocoder, OutputMayShareMemoryWithEitherInput)
+{
+    const auto params = vocoderParams();
+    const auto x = testsignals::noise (1, 300, 71);
+    const auto y = testsignals::noise (1, 300, 72);
+
+    for (const int algorithm : { classicAlgorithm, distortedAlgorithm })
+    {
+        BlendEngine separate, inPlaceX, inPlaceY;
+        for (auto* engine : { &separate, &inPlaceX, &inPlaceY })
+            engine->prepare (1, 300, kSampleRate, params, {}, {}, {});
+
+        std::vector<float> out (300);
+        runKernel (separate, algorithm, 0, x.getReadPointer (0), y.getReadPointer (0), out.data(), 300, params);
+
+        std::vector<float> sharedX (x.getReadPointer (0), x.getReadPointer (0) + 300);
+        runKernel (inPlaceX, algorithm, 0, sharedX.data(), y.getReadPointer (0), sharedX.data(), 300, params);
+        std::vector<float> sharedY (y.getReadPointer (0), y.getReadPointer (0) + 300);
+        runKernel (inPlaceY, algorithm, 0, x.getReadPointer (0), sharedY.data(), sharedY.data(), 300, params);
+
+        EXPECT_EQ (sharedX, out) << "algorithm " << algorithm;
+        EXPECT_EQ (sharedY, out) << "algorithm " << algorithm;
     }
 }
