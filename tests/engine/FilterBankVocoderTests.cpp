@@ -399,3 +399,31 @@ TEST (FilterBankVocoder, OutputMayShareMemoryWithEitherInput)
         EXPECT_EQ (sharedY, out) << "algorithm " << algorithm;
     }
 }
+
+TEST (FilterBankVocoder, UnusableSettingsStillGiveFiniteOutput)
+{
+    // A restored state can carry NaN: a NaN or infinite emphasis counts as flat, a NaN drive
+    // as the neutral middle, and a sample rate that is not positive as 44.1 kHz.
+    struct Case { float emphasisDb; float drive; double sampleRate; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = { { nan, 0.5f, kSampleRate }, { std::numeric_limits<float>::infinity(), 0.5f, kSampleRate },
+                           { 0.0f, nan, kSampleRate }, { 0.0f, 0.5f, 0.0 }, { 0.0f, 0.5f, -48000.0 } };
+    const auto x = testsignals::noise (1, 512, 81);
+    const auto y = testsignals::noise (1, 512, 82);
+
+    for (const auto& c : cases)
+    {
+        for (const int algorithm : { classicAlgorithm, distortedAlgorithm })
+        {
+            const auto params = vocoderParams (5.0f, 50.0f, c.emphasisDb, c.drive);
+            BlendEngine engine;
+            engine.prepare (1, 512, c.sampleRate, params, {}, {}, {});
+            engine.setupFilterBankVocoder (128, 1, c.sampleRate, params);
+            juce::AudioBuffer<float> out (1, 512);
+            runKernel (engine, algorithm, 0, x.getReadPointer (0), y.getReadPointer (0), out.getWritePointer (0), 512, params);
+            EXPECT_TRUE (testsignals::allFinite (out)) << "algorithm " << algorithm << ", emphasis " << c.emphasisDb
+                                                       << ", drive " << c.drive << ", rate " << c.sampleRate;
+            EXPECT_GT (testsignals::peak (out), 0.0f);
+        }
+    }
+}
