@@ -71,8 +71,8 @@ void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwap
             const float weight = std::clamp (((2.0f * f - 1.0f) * tilt + 1.0f) * amount, 0.0f, 1.0f);
             const float reX = xs[2 * k], imX = xs[2 * k + 1];
 
-            // With no weight the phase is X's own: Y's arctangent is not needed
-            // (d * 0 + pX is pX for any finite d).
+            // With no weight the phase is X's own (d * 0 + pX is pX for any finite d),
+            // so X's bin is copied as it is and none of the four transcendentals run.
             if (weight == 0.0f)
             {
                 outs[2 * k] = reX;
