@@ -6,6 +6,38 @@
 
 #include <cmath>
 
+// Every parameter record one BlendEngine::process call takes, defaults unless a test sets them.
+struct EngineRecords
+{
+    VocoderParams vocoder;
+    FmParams fm;
+    MathParams math;
+    SidechainParams sidechain;
+    FreqSpliceParams splice;
+    AmParams am;
+    SpectralGateParams gate;
+    PhaseSwapParams swap;
+    BinInterleaveParams interleave;
+    ProbabilisticParams probabilistic;
+    WsParams ws;
+    ScrubParams scrub;
+    OutputStageParams output;
+    SequencerBlockState sequencer;
+
+    void prepare (BlendEngine& engine, int channels, int blockSize, double sampleRate) const
+    {
+        engine.prepare (channels, blockSize, sampleRate, vocoder, gate, swap, interleave);
+    }
+
+    void process (BlendEngine& engine, int algorithm, const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y,
+                  const juce::AudioBuffer<float>& mainInput, const juce::AudioBuffer<float>& sidechainInput,
+                  juce::AudioBuffer<float>& out, double sampleRate) const
+    {
+        engine.process (algorithm, x, y, mainInput, sidechainInput, out, sampleRate, vocoder, fm, math, sidechain,
+                        splice, am, gate, swap, interleave, probabilistic, ws, scrub, output, sequencer);
+    }
+};
+
 // Runs whole blocks through BlendEngine::process with an output stage that is close
 // to transparent, so a test can predict the output from a kernel's formula and the
 // algorithm's makeup gain.
@@ -32,22 +64,9 @@ inline float throughOutputStage (float kernelSample, float makeupGain)
     return std::tanh (makeupGain * kernelSample / ceiling) * ceiling;
 }
 
-struct Settings
+struct Settings : EngineRecords
 {
-    VocoderParams vocoder;
-    FmParams fm;
-    MathParams math;
-    SidechainParams sidechain;
-    FreqSpliceParams splice;
-    AmParams am;
-    SpectralGateParams gate;
-    PhaseSwapParams swap;
-    BinInterleaveParams interleave;
-    ProbabilisticParams probabilistic;
-    WsParams ws;
-    ScrubParams scrub;
-    OutputStageParams output = transparentOutputStage();
-    SequencerBlockState sequencer;
+    Settings() { output = transparentOutputStage(); }
 };
 
 inline void prepare (BlendEngine& engine, int channels, int blockSize, double sampleRate)
@@ -63,8 +82,7 @@ inline juce::AudioBuffer<float> process (BlendEngine& engine, int algorithm, con
 {
     juce::AudioBuffer<float> output (outputChannels, x.getNumSamples());
     output.clear();
-    engine.process (algorithm, x, y, x, y, output, sampleRate, s.vocoder, s.fm, s.math, s.sidechain, s.splice,
-                    s.am, s.gate, s.swap, s.interleave, s.probabilistic, s.ws, s.scrub, s.output, s.sequencer);
+    s.process (engine, algorithm, x, y, x, y, output, sampleRate);
     return output;
 }
 } // namespace enginerig

@@ -1,4 +1,4 @@
-#include "engine/BlendEngine.h"
+#include "EngineTestRig.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -81,21 +81,15 @@ struct ReferenceBank
 };
 
 // One engine with default records, run through BlendEngine::process.
-struct VocoderRig
+struct VocoderRig : EngineRecords
 {
     BlendEngine engine;
-    VocoderParams vocoder;
-    SpectralGateParams gate;
-    PhaseSwapParams swap;
-    BinInterleaveParams interleave;
 
-    void prepare (int channels, int blockSize) { engine.prepare (channels, blockSize, kSampleRate, vocoder, gate, swap, interleave); }
+    void prepare (int channels, int blockSize) { EngineRecords::prepare (engine, channels, blockSize, kSampleRate); }
 
     void process (int algorithm, const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y, juce::AudioBuffer<float>& out)
     {
-        engine.process (algorithm, x, y, x, y, out, kSampleRate, vocoder, FmParams {}, MathParams {}, SidechainParams {},
-                        FreqSpliceParams {}, AmParams {}, gate, swap, interleave, ProbabilisticParams {}, WsParams {},
-                        ScrubParams {}, OutputStageParams {}, SequencerBlockState {});
+        EngineRecords::process (engine, algorithm, x, y, x, y, out, kSampleRate);
     }
 };
 

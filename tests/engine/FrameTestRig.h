@@ -1,30 +1,15 @@
 #pragma once
 
-#include "engine/BlendEngine.h"
+#include "EngineTestRig.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // Holds one engine and a full set of parameter records, so a test changes only
 // the fields it cares about and runs blocks through BlendEngine::process.
-struct FrameTestRig
+struct FrameTestRig : EngineRecords
 {
     BlendEngine engine;
     double sampleRate = 48000.0;
-
-    VocoderParams vocoder;
-    FmParams fm;
-    MathParams math;
-    SidechainParams sidechain;
-    FreqSpliceParams splice;
-    AmParams am;
-    SpectralGateParams gate;
-    PhaseSwapParams swap;
-    BinInterleaveParams interleave;
-    ProbabilisticParams probabilistic;
-    WsParams ws;
-    ScrubParams scrub;
-    OutputStageParams output;
-    SequencerBlockState sequencer;
 
     // The tone stage off and the clip at 0 dBFS, so output = tanh (levels mix).
     void makeToneStageTransparent()
@@ -39,16 +24,14 @@ struct FrameTestRig
     void prepare (int channels, int blockSize, double rate = 48000.0)
     {
         sampleRate = rate;
-        engine.prepare (channels, blockSize, rate, vocoder, gate, swap, interleave);
+        EngineRecords::prepare (engine, channels, blockSize, rate);
     }
 
     void process (int algorithm, const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y,
                   const juce::AudioBuffer<float>& mainInput, const juce::AudioBuffer<float>& sidechainInput,
                   juce::AudioBuffer<float>& out)
     {
-        engine.process (algorithm, x, y, mainInput, sidechainInput, out, sampleRate,
-                        vocoder, fm, math, sidechain, splice, am, gate, swap, interleave,
-                        probabilistic, ws, scrub, output, sequencer);
+        EngineRecords::process (engine, algorithm, x, y, mainInput, sidechainInput, out, sampleRate);
     }
 
     // Default routing: X is the main input, Y the sidechain.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BlendEngine.h"
+#include "EngineTestRig.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -65,23 +65,8 @@ inline std::vector<float> streamKernel (BlendEngine& engine, int algorithm, cons
 
 // Records for one run through BlendEngine::process, with the tone stage off and a
 // ceiling high enough that the soft clip is all but linear for small signals.
-struct EngineSettings
+struct EngineSettings : EngineRecords
 {
-    VocoderParams vocoder;
-    FmParams fm;
-    MathParams math;
-    SidechainParams sidechain;
-    FreqSpliceParams splice;
-    AmParams am;
-    SpectralGateParams gate;
-    PhaseSwapParams swap;
-    BinInterleaveParams interleave;
-    ProbabilisticParams probabilistic;
-    WsParams ws;
-    ScrubParams scrub;
-    OutputStageParams output;
-    SequencerBlockState sequencer;
-
     static constexpr float clipCeilingDb = 24.0f;
 
     EngineSettings()
@@ -99,11 +84,6 @@ struct EngineSettings
         return level * level * level / (3.0f * ceiling * ceiling);
     }
 
-    void prepare (BlendEngine& engine, int channels, int blockSize, double sampleRate) const
-    {
-        engine.prepare (channels, blockSize, sampleRate, vocoder, gate, swap, interleave);
-    }
-
     // X as the main input, Y as the sidechain, blocks of the given length.
     juce::AudioBuffer<float> process (BlendEngine& engine, int algorithm, const juce::AudioBuffer<float>& x,
                                       const juce::AudioBuffer<float>& y, double sampleRate, int blockLength) const
@@ -115,8 +95,7 @@ struct EngineSettings
             const juce::AudioBuffer<float> xs (const_cast<float* const*> (x.getArrayOfReadPointers()), x.getNumChannels(), start, length);
             const juce::AudioBuffer<float> ys (const_cast<float* const*> (y.getArrayOfReadPointers()), y.getNumChannels(), start, length);
             juce::AudioBuffer<float> outs (out.getArrayOfWritePointers(), out.getNumChannels(), start, length);
-            engine.process (algorithm, xs, ys, xs, ys, outs, sampleRate, vocoder, fm, math, sidechain, splice, am,
-                            gate, swap, interleave, probabilistic, ws, scrub, output, sequencer);
+            EngineRecords::process (engine, algorithm, xs, ys, xs, ys, outs, sampleRate);
         }
         return out;
     }
