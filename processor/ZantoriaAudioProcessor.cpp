@@ -1,0 +1,218 @@
+#include "processor/ZantoriaAudioProcessor.h"
+
+#include "processor/ParameterLayout.h"
+#include "processor/ParameterReaders.h"
+
+#include <algorithm>
+
+ZantoriaAudioProcessor::ZantoriaAudioProcessor()
+    : juce::AudioProcessor (createBusesProperties()),
+      apvts (*this, nullptr, juce::Identifier ("Zantoria"), createParameterLayout())
+{
+    formatManager.registerBasicFormats();
+
+    for (auto& sequencer : stepValues)
+        for (auto& step : sequencer)
+            step.store (0.0f);
+}
+
+ZantoriaAudioProcessor::~ZantoriaAudioProcessor() = default;
+
+juce::AudioProcessor::BusesProperties ZantoriaAudioProcessor::createBusesProperties()
+{
+    auto properties = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    // The standalone app plays files instead of taking live inputs.
+    if (juce::PluginHostType::getPluginLoadedAs() == wrapperType_Standalone)
+        return properties;
+
+    return properties.withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout ZantoriaAudioProcessor::createParameterLayout()
+{
+    return buildParameterLayout();
+}
+
+const juce::String ZantoriaAudioProcessor::getName() const { return "Zantoria"; }
+
+//==============================================================================
+void ZantoriaAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate = newSampleRate;
+
+    const auto interleave = getBinInterleaveParams();
+    const auto swap = getPhaseSwapParams();
+    const auto gate = getSpectralGateParams();
+    const auto vocoder = getVocoderParams();
+
+    engine.prepare (std::max (1, getTotalNumOutputChannels()), maximumExpectedSamplesPerBlock, sampleRate,
+                    vocoder, gate, swap, interleave);
+}
+
+void ZantoriaAudioProcessor::releaseResources() {}
+
+void ZantoriaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // The standalone app has no inputs; it stays silent until it plays files.
+    if (wrapperType == wrapperType_Standalone)
+    {
+        buffer.clear();
+        return;
+    }
+
+    processPluginBlock (buffer);
+}
+
+void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    const auto mainView = getBusView (buffer, true, 0);
+    auto outView = getBusView (buffer, false, 0);
+
+    // Without a main input the output stays as the host delivered it.
+    const auto mainChannels = mainView.getNumChannels();
+    if (mainChannels == 0)
+        return;
+
+    for (int c = 0; c < outView.getNumChannels(); ++c)
+    {
+        const auto* source = mainView.getReadPointer (std::min (c, mainChannels - 1));
+        auto* destination = outView.getWritePointer (c);
+
+        // Output and main input share memory when processing in place.
+        if (source != destination)
+            juce::FloatVectorOperations::copy (destination, source, numSamples);
+    }
+}
+
+juce::AudioBuffer<float> ZantoriaAudioProcessor::getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex)
+{
+    const auto* bus = getBus (isInput, busIndex);
+    if (bus == nullptr || bus->getNumberOfChannels() == 0)
+        return {};
+
+    // A host buffer with fewer channels than the layout promises gives no view at all.
+    const auto firstChannel = getChannelIndexInProcessBlockBuffer (isInput, busIndex, 0);
+    if (firstChannel + bus->getNumberOfChannels() > buffer.getNumChannels())
+        return {};
+
+    return getBusBuffer (buffer, isInput, busIndex);
+}
+
+//==============================================================================
+double ZantoriaAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool ZantoriaAudioProcessor::acceptsMidi() const { return false; }
+bool ZantoriaAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* ZantoriaAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool ZantoriaAudioProcessor::hasEditor() const { return true; }
+
+int ZantoriaAudioProcessor::getNumPrograms() { return 1; }
+int ZantoriaAudioProcessor::getCurrentProgram() { return 0; }
+void ZantoriaAudioProcessor::setCurrentProgram (int) {}
+const juce::String ZantoriaAudioProcessor::getProgramName (int) { return {}; }
+void ZantoriaAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void ZantoriaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (wrapperType == wrapperType_Standalone)
+        return;
+
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZantoriaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (wrapperType == wrapperType_Standalone)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+    if (onStateRestored)
+        onStateRestored();
+}
+
+//==============================================================================
+void ZantoriaAudioProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    // JUCE 7 gives the name as a plain string, empty when the host has none.
+    const juce::SpinLock::ScopedLockType lock (trackNameLock);
+    trackName = properties.name;
+}
+
+juce::String ZantoriaAudioProcessor::getTrackName() const
+{
+    const juce::SpinLock::ScopedLockType lock (trackNameLock);
+    return trackName;
+}
+
+bool ZantoriaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto disabledOrStereo = [&] (const juce::AudioChannelSet& set)
+    { return set.isDisabled() || set == stereo; };
+
+    if (layouts.getMainOutputChannelSet() != stereo)
+        return false;
+
+    if (! disabledOrStereo (layouts.getMainInputChannelSet()))
+        return false;
+
+    return layouts.inputBuses.size() < 2 || disabledOrStereo (layouts.inputBuses.getReference (1));
+}
+
+//==============================================================================
+int ZantoriaAudioProcessor::getEngineMode() const { return algorithmForMode (readModeIndex()); }
+int ZantoriaAudioProcessor::getMathOperator() const { return variantForMode (readModeIndex()); }
+
+DialSlot ZantoriaAudioProcessor::getModTarget (int algorithm, int variant, int dial)
+{
+    return findDialSlot (algorithm, variant, dial);
+}
+
+int ZantoriaAudioProcessor::getDirection() const
+{
+    const auto direction = truncateToInt (readRawField (ParamIds::direction), 0, 0, 3);
+    return (direction == 1 || direction == 2) ? direction : 0;
+}
+
+float ZantoriaAudioProcessor::getStepValue (int sequencer, int step) const
+{
+    if (static_cast<unsigned> (sequencer) >= (unsigned) numSequencers
+        || static_cast<unsigned> (step) >= (unsigned) numSteps)
+        return 0.0f;
+
+    return stepValues[sequencer][step].load();
+}
+
+void ZantoriaAudioProcessor::setStepValue (int sequencer, int step, float value)
+{
+    if (static_cast<unsigned> (sequencer) >= (unsigned) numSequencers
+        || static_cast<unsigned> (step) >= (unsigned) numSteps)
+        return;
+
+    stepValues[sequencer][step].store (value);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZantoriaAudioProcessor();
+}

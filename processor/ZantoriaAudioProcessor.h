@@ -1,0 +1,150 @@
+#pragma once
+
+#include "engine/BlendEngine.h"
+#include "engine/ParameterRecords.h"
+#include "processor/ModeCatalogue.h"
+#include "processor/ParameterIds.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+// The plug-in's processor: buses, the parameter set, the blend engine and the state the
+// editor shares with the audio thread.
+class ZantoriaAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numSequencers = 2;
+    static constexpr int numSteps = 16;
+    static constexpr double defaultSampleRate = 44100.0;
+
+    ZantoriaAudioProcessor();
+    ~ZantoriaAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void updateTrackProperties (const TrackProperties& properties) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static BusesProperties createBusesProperties();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    // Mode lookups: the row the "mode" parameter selects (algorithm 1, variant 1 outside the table).
+    int getEngineMode() const;
+    int getMathOperator() const;
+    static DialSlot getModTarget (int algorithm, int variant, int dial);
+
+    // "direction": 0 "1 > 2", 1 "2 > 1", 2 "1 > 1"; anything else routes as 0.
+    int getDirection() const;
+
+    // Editor-facing accessors (message thread).
+    juce::String getTrackName() const;
+    float getStepValue (int sequencer, int step) const;
+    void setStepValue (int sequencer, int step, float value);
+
+    //==============================================================================
+    // The second sequencer's value for its target parameter this block, else the raw value.
+    float getParamOrModTarget (const char* parameterId) const;
+
+    VocoderParams getVocoderParams() const;
+    FmParams getFmParams() const;
+    MathParams getMathParams() const;
+    SidechainParams getSidechainParams() const;
+    FreqSpliceParams getFreqSpliceParams() const;
+    AmParams getAmParams() const;
+    SpectralGateParams getSpectralGateParams() const;
+    PhaseSwapParams getPhaseSwapParams() const;
+    BinInterleaveParams getBinInterleaveParams() const;
+    ProbabilisticParams getProbabilisticParams() const;
+    WsParams getWsParams() const;
+    ScrubParams getScrubParams() const;
+    OutputStageParams getOutputStageParams() const;
+
+    //==============================================================================
+    std::function<void()> onStateRestored;
+
+    juce::AudioProcessorValueTreeState apvts;
+    BlendEngine engine;
+    juce::AudioFormatManager formatManager;
+
+    // Standalone file player.
+    juce::AudioBuffer<float> fileBuffer1;
+    juce::AudioBuffer<float> fileBuffer2;
+    juce::AudioBuffer<float> blockBufferA;
+    juce::AudioBuffer<float> blockBufferB;
+    juce::SpinLock fileLock;
+
+    double sampleRate = defaultSampleRate;
+    std::atomic<int> playPosition { 0 };
+    std::atomic<bool> loopPlayback { true };
+    std::atomic<int> playMode { 0 };
+
+    std::atomic<float> stepValues[numSequencers][numSteps];
+
+    // Published by the audio thread for the editor's meters and notices.
+    std::atomic<bool> sidechainConnected { false };
+    std::atomic<float> audio1Level { 0.0f };
+    std::atomic<float> audio2Level { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+
+    // Sequencer positions and the Morph-drag resume gate.
+    std::atomic<double> seq1Phase { 0.0 };
+    std::atomic<double> seq2Phase { 0.0 };
+    std::atomic<bool> morphDragActive { false };
+    std::atomic<float> seqResumeWeight { 1.0f };
+    int resumeState = 0;
+    bool wasDragging = false;
+    bool resumeArmed = false;
+    double lastQuarterPhase = 0.0;
+
+    // The one parameter the second sequencer replaces for the current block (audio thread).
+    const char* modTargetId = nullptr;
+    float modTargetValue = 0.0f;
+
+    int reportedLatency = 0;
+
+    juce::String trackName;
+    juce::SpinLock trackNameLock;
+
+private:
+    // Audio 1 to the output until the routing into the engine is in place.
+    void processPluginBlock (juce::AudioBuffer<float>& buffer);
+
+    // The channels of one bus inside the host buffer; empty when the bus is absent or disabled.
+    juce::AudioBuffer<float> getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex);
+
+    // One record field: the override or raw value, the parameter's default when not finite.
+    float readField (const char* parameterId) const;
+    // The raw value without the override, the default when not finite.
+    float readRawField (const char* parameterId) const;
+    // An integer-like field, truncated after clamping to the parameter's range.
+    int readIntegerField (const char* parameterId) const;
+    int readModeIndex() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZantoriaAudioProcessor)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "processor/ZantoriaAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A processor with JUCE's message machinery running, as a host would provide it.
+class ProcessorTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    std::unique_ptr<ZantoriaAudioProcessor> processor = std::make_unique<ZantoriaAudioProcessor>();
+
+    // Sets a parameter to a raw value the way a host or an attachment would.
+    void setRaw (const char* parameterId, float rawValue)
+    {
+        auto* parameter = processor->apvts.getParameter (parameterId);
+        ASSERT_NE (parameter, nullptr) << parameterId;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
+    }
+
+    float raw (const char* parameterId) const
+    {
+        return processor->apvts.getRawParameterValue (parameterId)->load();
+    }
+
+    // Restores a state whose parameter children carry the given texts as values, as a
+    // saved project or preset would.
+    void restoreParameterTexts (std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        juce::XmlElement root ("Zantoria");
+        for (const auto& [id, text] : values)
+        {
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", text);
+        }
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (root, block);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+    }
+};
