@@ -1,0 +1,338 @@
+// Runs the processor as a host would (stereo main plus stereo sidechain, 48 kHz, blocks of
+// 512 samples, seeded noise) and prints one table: the cost of every mode at its default
+// settings, of every algorithm at its costliest setting and of every spectral mode at every
+// FFT order, with the bare transforms each spectral mode needs as its floor.
+
+#include "processor/ModeCatalogue.h"
+#include "processor/ParameterIds.h"
+#include "processor/ZantoriaAudioProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double benchSampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int channelsPerBus = 2;
+constexpr double blockMicroseconds = 1.0e6 * blockSize / benchSampleRate;
+
+// Each case is timed over several runs of a few seconds of audio; the table shows the
+// median run, which shrugs off the odd run disturbed by the rest of the machine.
+constexpr double secondsPerRun = 2.0;
+constexpr int runsPerCase = 7;
+constexpr int warmUpBlocks = 32;
+constexpr int blocksPerRun = (int) (secondsPerRun * benchSampleRate / blockSize);
+
+constexpr int firstOrder = 3;
+constexpr int lastOrder = 12;
+constexpr int spliceOrder = 11;
+
+using Clock = std::chrono::steady_clock;
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int modeIndexOf (const char* name)
+{
+    for (int i = 0; i < numModes; ++i)
+        if (std::string (modeTable[(size_t) i].name) == name)
+            return i;
+    return 0;
+}
+
+// A host transport that plays at 120 beats per minute and advances with every block.
+class RunningPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setPpqPosition (ppqPosition);
+        return info;
+    }
+
+    void advance (int samples) { ppqPosition += samples * 2.0 / benchSampleRate; }
+
+private:
+    double ppqPosition = 0.0;
+};
+
+struct BenchCase
+{
+    std::string modeName;
+    std::string setting;
+    std::vector<std::pair<const char*, float>> rawValues;
+    int fftOrder = 0;          // 0: not a spectral mode
+    bool sequencers = false;
+};
+
+// Settings that switch on every optional stage of the output stage and the first sequencer.
+const std::vector<std::pair<const char*, float>> costlyOutputStage {
+    { ParamIds::heat, 100.0f },
+    { ParamIds::fxLowCut, 80.0f },
+    { ParamIds::fxHiCut, 8000.0f },
+    { ParamIds::sig1Level, 20.0f },
+    { ParamIds::sig2Level, 20.0f },
+    { ParamIds::seqEnabled, 1.0f },
+    { ParamIds::smoothing, 100.0f },
+};
+
+struct CostliestSetting
+{
+    const char* modeName;
+    const char* setting;
+    std::vector<std::pair<const char*, float>> rawValues;
+    int fftOrder;
+};
+
+const std::vector<CostliestSetting>& costliestSettings()
+{
+    static const std::vector<CostliestSetting> settings {
+        { "FFT Vocoder", "resolution 12", { { ParamIds::resolution, 12.0f }, { ParamIds::hfEmphasis, 12.0f } }, 12 },
+        { "Distorted Vocoder", "1024 bands", { { ParamIds::resolution, 10.0f }, { ParamIds::vocDrive, 100.0f }, { ParamIds::hfEmphasis, 12.0f } }, 0 },
+        { "Classic Vocoder", "1024 bands", { { ParamIds::resolution, 10.0f }, { ParamIds::hfEmphasis, 12.0f } }, 0 },
+        { "Divide", "tilt, drive, rectify", { { ParamIds::mathTilt, 50.0f }, { ParamIds::mathDrive, 100.0f }, { ParamIds::mathRectify, 50.0f }, { ParamIds::mathDCOffset, 50.0f } }, 0 },
+        { "Sidechain Duck", "threshold 50", { { ParamIds::scThreshold, 50.0f } }, 0 },
+        { "Amplitude Follow", "threshold 50", { { ParamIds::scThreshold, 50.0f } }, 0 },
+        { "Frequency Splice", "width 100, LFO 20 Hz", { { ParamIds::fsWidth, 100.0f }, { ParamIds::fsTilt, 50.0f }, { ParamIds::fsLFORate, 20.0f } }, spliceOrder },
+        { "Amplitude Modulation (AM)", "LFO 20 Hz", { { ParamIds::amLFORate, 20.0f } }, 0 },
+        { "Frequency Modulation (FM)", "depth, feedback 100", { { ParamIds::fmDepth, 100.0f }, { ParamIds::fmFeedback, 100.0f }, { ParamIds::wsSmoothing, 50.0f } }, 0 },
+        { "Spectral Gate", "resolution 12", { { ParamIds::resolution, 12.0f }, { ParamIds::sgThreshold, 50.0f }, { ParamIds::sgTilt, 50.0f } }, 12 },
+        { "Phase Swap", "resolution 12", { { ParamIds::resolution, 12.0f }, { ParamIds::psAmount, 50.0f }, { ParamIds::psTilt, 50.0f } }, 12 },
+        { "Bin Interleave", "resolution 12", { { ParamIds::resolution, 12.0f }, { ParamIds::biTilt, 50.0f } }, 12 },
+        { "Probabilistic", "hold 1 ms, crossfade", { { ParamIds::probHold, 1.0f }, { ParamIds::probCrossfade, 50.0f } }, 0 },
+        { "Scrub", "scale 100, smoothing", { { ParamIds::scrubScale, 100.0f }, { ParamIds::scrubSmoothing, 50.0f } }, 0 },
+    };
+    return settings;
+}
+
+const char* const spectralModesWithResolution[] { "FFT Vocoder", "Spectral Gate", "Phase Swap", "Bin Interleave" };
+
+std::vector<BenchCase> makeCases()
+{
+    std::vector<BenchCase> cases;
+
+    for (const auto& row : modeTable)
+    {
+        BenchCase c { row.name, "default", {}, 0, false };
+        if (row.algorithm == 1 || (row.algorithm >= 10 && row.algorithm <= 12))
+            c.fftOrder = 7; // the default resolution
+        if (row.algorithm == 7)
+            c.fftOrder = spliceOrder;
+        cases.push_back (c);
+    }
+
+    for (const auto& setting : costliestSettings())
+    {
+        BenchCase c { setting.modeName, std::string ("costliest: ") + setting.setting, setting.rawValues, setting.fftOrder, true };
+        c.rawValues.insert (c.rawValues.end(), costlyOutputStage.begin(), costlyOutputStage.end());
+        cases.push_back (c);
+    }
+
+    for (const auto* name : spectralModesWithResolution)
+        for (int order = firstOrder; order <= lastOrder; ++order)
+            cases.push_back ({ name, "resolution " + std::to_string (order),
+                               { { ParamIds::resolution, (float) order } }, order, false });
+
+    return cases;
+}
+
+// Seeded noise for both buses, a few seconds long, fed to the processor block by block.
+struct NoiseSource
+{
+    juce::AudioBuffer<float> audio { 2 * channelsPerBus, blocksPerRun * blockSize };
+
+    NoiseSource()
+    {
+        juce::Random random (20240517);
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    }
+};
+
+class ProcessorRig
+{
+public:
+    explicit ProcessorRig (const BenchCase& benchCase)
+    {
+        // Stereo main input and stereo sidechain, both enabled, stereo output.
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        processor.setBusesLayout (layout);
+
+        setRaw (ParamIds::mode, (float) modeIndexOf (benchCase.modeName.c_str()));
+        for (const auto& [id, value] : benchCase.rawValues)
+            setRaw (id, value);
+
+        if (benchCase.sequencers)
+        {
+            for (int step = 0; step < ZantoriaAudioProcessor::numSteps; ++step)
+                processor.setStepValue (0, step, (step % 4) / 2.0f - 0.75f);
+            processor.setPlayHead (&playHead);
+        }
+
+        processor.setRateAndBufferSizeDetails (benchSampleRate, blockSize);
+        processor.prepareToPlay (benchSampleRate, blockSize);
+    }
+
+    // Processes one run of the noise and returns the mean time per block in microseconds.
+    double timeRun (const NoiseSource& source, int blocks, bool engineOnly)
+    {
+        Clock::duration total {};
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto offset = (b % blocksPerRun) * blockSize;
+            for (int c = 0; c < hostBuffer.getNumChannels(); ++c)
+                hostBuffer.copyFrom (c, 0, source.audio, c, offset, blockSize);
+
+            const auto start = Clock::now();
+            if (engineOnly)
+                processEngineOnly();
+            else
+                processor.processBlock (hostBuffer, midi);
+            total += Clock::now() - start;
+            playHead.advance (blockSize);
+        }
+        return std::chrono::duration<double, std::micro> (total).count() / blocks;
+    }
+
+private:
+    // The engine alone on the host buffer's buses in direction "1 > 2", without the
+    // processor's routing and sequencers around it.
+    void processEngineOnly()
+    {
+        juce::AudioBuffer<float> main (hostBuffer.getArrayOfWritePointers(), channelsPerBus, blockSize);
+        juce::AudioBuffer<float> side (hostBuffer.getArrayOfWritePointers() + channelsPerBus, channelsPerBus, blockSize);
+        processor.engine.process (processor.getEngineMode(), main, side, main, side, main, benchSampleRate,
+                                  processor.getVocoderParams(), processor.getFmParams(), processor.getMathParams(),
+                                  processor.getSidechainParams(), processor.getFreqSpliceParams(), processor.getAmParams(),
+                                  processor.getSpectralGateParams(), processor.getPhaseSwapParams(),
+                                  processor.getBinInterleaveParams(), processor.getProbabilisticParams(),
+                                  processor.getWsParams(), processor.getScrubParams(), processor.getOutputStageParams(),
+                                  SequencerBlockState {});
+    }
+
+    void setRaw (const char* id, float rawValue)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
+    }
+
+    ZantoriaAudioProcessor processor;
+    RunningPlayHead playHead;
+    juce::AudioBuffer<float> hostBuffer { 2 * channelsPerBus, blockSize };
+    juce::MidiBuffer midi;
+};
+
+double measureCase (const BenchCase& benchCase, const NoiseSource& source, bool engineOnly)
+{
+    ProcessorRig rig (benchCase);
+    rig.timeRun (source, warmUpBlocks, engineOnly);
+
+    std::vector<double> runs;
+    for (int r = 0; r < runsPerCase; ++r)
+        runs.push_back (rig.timeRun (source, blocksPerRun, engineOnly));
+    return median (runs);
+}
+
+// The floor of a spectral mode: per frame and channel two forward and one inverse real
+// transform of size N, one frame every N/4 samples. A forward and inverse round trip leaves
+// the data as it was, so it can be repeated without refilling; a forward transform and an
+// inverse one cost about the same, so one frame's transforms cost 1.5 round trips.
+double bareFftFloorMicrosecondsPerBlock (int order)
+{
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> work ((size_t) (2 * size));
+    juce::Random random (order);
+    for (int i = 0; i < size; ++i)
+        work[(size_t) i] = 2.0f * random.nextFloat() - 1.0f;
+
+    const int roundTrips = std::max (2000, (1 << 22) / size);
+    std::vector<double> runs;
+    for (int r = 0; r < runsPerCase; ++r)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < roundTrips; ++i)
+        {
+            fft.performRealOnlyForwardTransform (work.data(), false);
+            fft.performRealOnlyInverseTransform (work.data());
+        }
+        runs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count() / roundTrips);
+    }
+
+    const double framesPerBlock = (double) blockSize / (size / 4) * channelsPerBus;
+    return median (runs) * 1.5 * framesPerBlock;
+}
+
+std::string engineName()
+{
+   #if JUCE_DSP_USE_STATIC_FFTW
+    return "FFTW";
+   #else
+    return "JUCE's built-in FFT";
+   #endif
+}
+} // namespace
+
+// With --engine-only the cases time BlendEngine::process alone (sequencers off).
+int main (int argc, char** argv)
+{
+    const bool engineOnly = argc > 1 && std::string (argv[1]) == "--engine-only";
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::ScopedNoDenormals noDenormals;
+
+    const NoiseSource source;
+
+    std::vector<std::optional<double>> floors ((size_t) lastOrder + 1);
+    for (int order = firstOrder; order <= lastOrder; ++order)
+        floors[(size_t) order] = bareFftFloorMicrosecondsPerBlock (order);
+
+    std::printf ("Zantoria benchmark: stereo main + stereo sidechain, %.0f Hz, %d-sample blocks, FFT engine: %s\n",
+                 benchSampleRate, blockSize, engineName().c_str());
+    if (engineOnly)
+        std::printf ("Timing BlendEngine::process alone, without the processor around it.\n");
+    std::printf ("Median of %d runs of %.0f s of seeded noise; real time allows %.1f us per block.\n\n",
+                 runsPerCase, secondsPerRun, blockMicroseconds);
+    std::printf ("%-27s %-40s %10s %8s %11s\n", "mode", "setting", "us/block", "% core", "x FFT floor");
+
+    for (const auto& benchCase : makeCases())
+    {
+        const auto microseconds = measureCase (benchCase, source, engineOnly);
+        std::string ratio = "-";
+        if (benchCase.fftOrder > 0)
+        {
+            char text[32];
+            std::snprintf (text, sizeof (text), "%.2f", microseconds / *floors[(size_t) benchCase.fftOrder]);
+            ratio = text;
+        }
+        std::printf ("%-27s %-40s %10.1f %8.2f %11s\n", benchCase.modeName.c_str(), benchCase.setting.c_str(),
+                     microseconds, 100.0 * microseconds / blockMicroseconds, ratio.c_str());
+        std::fflush (stdout);
+    }
+
+    std::printf ("\nBare FFT floor (two forward and one inverse transform per frame and channel):\n");
+    for (int order = firstOrder; order <= lastOrder; ++order)
+        std::printf ("  order %2d (N = %4d): %8.2f us per block\n", order, 1 << order, *floors[(size_t) order]);
+
+    return 0;
+}
