@@ -65,20 +65,65 @@ void ZantoriaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     processPluginBlock (buffer);
+
+    const auto outView = getBusView (buffer, false, 0);
+    outputLevel.store (buffer.getNumSamples() > 0 ? outView.getMagnitude (0, outView.getNumSamples()) : 0.0f,
+                       std::memory_order_relaxed);
 }
 
 void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffer)
 {
     const auto numSamples = buffer.getNumSamples();
-    if (numSamples <= 0)
-        return;
 
     const auto mainView = getBusView (buffer, true, 0);
+    const auto sideView = getBusView (buffer, true, 1);
     auto outView = getBusView (buffer, false, 0);
 
-    // Without a main input the output stays as the host delivered it.
+    const auto* sidechainBus = getBus (true, 1);
+    const bool sidechainLive = sidechainBus != nullptr && sidechainBus->getNumberOfChannels() > 0 && numSamples > 0;
+    sidechainConnected.store (sidechainLive);
+
+    audio1Level.store (numSamples > 0 ? mainView.getMagnitude (0, mainView.getNumSamples()) : 0.0f, std::memory_order_relaxed);
+    audio2Level.store (numSamples > 0 ? sideView.getMagnitude (0, sideView.getNumSamples()) : 0.0f, std::memory_order_relaxed);
+
+    const int modeIndex = readModeIndex();
+    const int algorithm = algorithmForMode (modeIndex);
+
+    // Reported on pass-through blocks too, so the host's delay compensation stays put
+    // while the sidechain comes and goes.
+    const int latency = BlendEngine::getLatencySamples (algorithm, getVocoderParams().resolution);
+    if (latency != reportedLatency)
+    {
+        reportedLatency = latency;
+        setLatencySamples (latency);
+    }
+
+    if (! sidechainLive || sideView.getNumChannels() == 0)
+    {
+        passMainThrough (mainView, outView);
+        return;
+    }
+
+    const int direction = getDirection();
+    const auto& x = direction == 1 ? sideView : mainView;
+    const auto& y = direction == 0 ? sideView : mainView;
+
+    const auto sequencer = runSequencers (algorithm, modeIndex);
+
+    engine.process (algorithm, x, y, mainView, sideView, outView, sampleRate,
+                    getVocoderParams(), getFmParams(), getMathParams(), getSidechainParams(),
+                    getFreqSpliceParams(), getAmParams(), getSpectralGateParams(), getPhaseSwapParams(),
+                    getBinInterleaveParams(), getProbabilisticParams(), getWsParams(), getScrubParams(),
+                    getOutputStageParams(), sequencer);
+}
+
+void ZantoriaAudioProcessor::passMainThrough (const juce::AudioBuffer<float>& mainView, juce::AudioBuffer<float>& outView)
+{
+    const auto numSamples = std::min (mainView.getNumSamples(), outView.getNumSamples());
     const auto mainChannels = mainView.getNumChannels();
-    if (mainChannels == 0)
+
+    // Without a main input the output stays as the host delivered it.
+    if (numSamples <= 0 || mainChannels == 0)
         return;
 
     for (int c = 0; c < outView.getNumChannels(); ++c)

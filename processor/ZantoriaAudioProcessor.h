@@ -68,6 +68,29 @@ public:
     void setStepValue (int sequencer, int step, float value);
 
     //==============================================================================
+    // Step sequencers on the host transport.
+    struct TransportState
+    {
+        int numerator = 4;
+        int denominator = 4;
+        double bpm = 120.0;
+        double ppqPosition = -1.0;
+        bool playing = false;
+    };
+
+    // Cycle length in bars for a "seqBars" / "seqDiv" choice pair.
+    static double cycleBars (int barsIndex, int dividerIndex);
+    // Step value at a cycle phase, gliding from the previous step by `smoothing` (0 to 1).
+    static float interpolateStep (double phase, const float steps[numSteps], float smoothing);
+    // Swings a value toward the range's end (amount > 0) or start (amount < 0).
+    static float applyBipolarModulation (float value, float amount, float rangeStart, float rangeEnd);
+    // Fades sequencer 1 back in at the next group of four steps after a Morph drag.
+    float updateSeqResumeGate (double phase, bool running);
+    // Advances both sequencers for one routed block and sets the sequencer-2 target.
+    SequencerBlockState runSequencers (int algorithm, int modeIndex);
+
+
+    //==============================================================================
     // The second sequencer's value for its target parameter this block, else the raw value.
     float getParamOrModTarget (const char* parameterId) const;
 
@@ -132,8 +155,14 @@ public:
     juce::SpinLock trackNameLock;
 
 private:
-    // Audio 1 to the output until the routing into the engine is in place.
+    // Routes the host's buses into the engine (or passes Audio 1 through without a sidechain).
     void processPluginBlock (juce::AudioBuffer<float>& buffer);
+
+    void passMainThrough (const juce::AudioBuffer<float>& mainView, juce::AudioBuffer<float>& outView);
+
+    TransportState readTransport() const;
+    // One block's copy of a sequencer's steps; a step that is not finite plays as 0.
+    void loadSteps (int sequencer, float (&steps)[numSteps]) const;
 
     // The channels of one bus inside the host buffer; empty when the bus is absent or disabled.
     juce::AudioBuffer<float> getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex);

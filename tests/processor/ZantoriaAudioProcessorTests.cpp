@@ -150,19 +150,17 @@ TEST_F (Processor, PrepareToPlayPreparesTheEngine)
     EXPECT_EQ (processor->engine.getPreparedChannels(), 2);
 }
 
-TEST_F (Processor, PassesAudioOneThroughForAnyBlockSize)
+TEST_F (Processor, PassesAudioOneThroughForAnyBlockSizeWithoutSidechain)
 {
+    ASSERT_TRUE (processor->getBus (true, 1)->enable (false));
     processor->prepareToPlay (48000.0, 512);
     juce::MidiBuffer midi;
 
     // Blocks larger than announced must work too.
     for (const int samples : { 0, 1, 7, 512, 2048 })
     {
-        // Host buffer: channels 0-1 Audio 1 (and the output), 2-3 the sidechain.
-        auto buffer = testsignals::noise (4, samples, 42, 0.5f);
-        const auto main = testsignals::noise (2, samples, 42, 0.5f);
-        for (int c = 2; c < 4; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, samples);
+        auto buffer = testsignals::noise (2, samples, 42, 0.5f);
+        const auto main = buffer;
 
         processor->processBlock (buffer, midi);
 
@@ -172,10 +170,11 @@ TEST_F (Processor, PassesAudioOneThroughForAnyBlockSize)
     }
 }
 
-TEST_F (Processor, DisabledMainInputLeavesTheOutputAlone)
+TEST_F (Processor, DisabledMainInputLeavesTheOutputAloneWithoutSidechain)
 {
     // With no main input there is nothing to pass through: the output stays as it came.
     ASSERT_TRUE (processor->getBus (true, 0)->enable (false));
+    ASSERT_TRUE (processor->getBus (true, 1)->enable (false));
     processor->prepareToPlay (44100.0, 32);
 
     auto buffer = testsignals::dc (2, 32, 0.75f);
