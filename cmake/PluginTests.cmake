@@ -35,6 +35,7 @@ add_dependencies(zantoria_host_tests Zantoria_VST3)
 target_include_directories(zantoria_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_compile_definitions(zantoria_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     ZANTORIA_VST3_MODULE="$<TARGET_FILE:Zantoria_VST3>")

@@ -173,3 +173,88 @@ TEST_F (HostedPlugin, ProcessingWithALiveSidechainGivesFiniteOutput)
         ASSERT_TRUE (testsignals::allFinite (buffer)) << "block " << block;
     }
 }
+
+namespace
+{
+// A transport a host would supply: playing at 120 bpm in 4/4.
+struct HostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    }
+    double ppq = 0.0;
+};
+
+// Blend Mode rows as the host sees the choice, normalised over its 22 entries.
+constexpr float classicVocoderMode = 0.0f;
+constexpr float fftVocoderMode = 1.0f / 21.0f;
+
+// Latency changes reach the host through the wrapper's message-thread notification.
+void pumpMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+} // namespace
+
+TEST_F (HostedPlugin, PassesAudioOneThroughWithTheSidechainDisabled)
+{
+    ASSERT_TRUE (plugin->getBus (true, 1)->enable (false));
+    plugin->prepareToPlay (hostSampleRate, hostBlockSize);
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        auto buffer = testsignals::noise (2, hostBlockSize, 30 + block, 0.5f);
+        const auto input = buffer;
+        plugin->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < hostBlockSize; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << "block " << block;
+    }
+}
+
+TEST_F (HostedPlugin, BlendsTheSidechainAndReportsLatencyChanges)
+{
+    HostPlayHead playHead;
+    plugin->setPlayHead (&playHead);
+    auto* mode = plugin->getParameters()[1];
+    ASSERT_EQ (mode->getName (100), "Blend Mode");
+
+    plugin->prepareToPlay (hostSampleRate, hostBlockSize);
+    juce::MidiBuffer midi;
+
+    const auto runBlocks = [&] (int count)
+    {
+        float changed = 0.0f;
+        for (int block = 0; block < count; ++block)
+        {
+            auto buffer = testsignals::noise (4, hostBlockSize, 60 + block, 0.5f);
+            const auto input = buffer;
+            plugin->processBlock (buffer, midi);
+            EXPECT_TRUE (testsignals::allFinite (buffer));
+            for (int i = 0; i < hostBlockSize; ++i)
+                changed = std::max (changed, std::abs (buffer.getSample (0, i) - input.getSample (0, i)));
+            playHead.ppq += hostBlockSize / hostSampleRate * 2.0;
+        }
+        pumpMessages();
+        return changed;
+    };
+
+    mode->setValueNotifyingHost (classicVocoderMode);
+    EXPECT_GT (runBlocks (8), 0.01f) << "a live sidechain is blended, not passed through";
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+
+    mode->setValueNotifyingHost (fftVocoderMode);
+    runBlocks (2);
+    EXPECT_EQ (plugin->getLatencySamples(), 128) << "FFT Vocoder at resolution 7";
+
+    mode->setValueNotifyingHost (classicVocoderMode);
+    runBlocks (2);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+}
