@@ -14,8 +14,8 @@ pkg_check_modules(ZANTORIA_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc 
 
 # juce::dsp::FFT on FFTW is several times faster than JUCE's own engine (scripts/bench
 # measures both), but FFTW's plans as JUCE makes them allocate a buffer on every transform
-# of 256 points or more, which the audio thread must not do. JUCE's engine stays the default;
-# the option builds FFTW in for comparison, and the tests pass on either.
+# of 256 points or more, which the audio thread must not do (the real-time tests catch it).
+# JUCE's engine stays the default; the option builds FFTW in for comparison.
 option(ZANTORIA_USE_FFTW "Run juce::dsp::FFT on FFTW (libfftw3-dev) instead of JUCE's built-in engine" OFF)
 if(ZANTORIA_USE_FFTW)
     pkg_check_modules(ZANTORIA_FFTW REQUIRED IMPORTED_TARGET fftw3f)

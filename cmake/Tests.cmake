@@ -28,4 +28,5 @@ gtest_discover_tests(zantoria_engine_tests
 # Processor and host tests are added with the plug-in.
 if(EXISTS "${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake" AND ZANTORIA_BUILD_PLUGIN)
     include("${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake")
+    include("${PROJECT_SOURCE_DIR}/cmake/RealtimeTests.cmake")
 endif()

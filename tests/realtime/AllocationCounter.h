@@ -1,0 +1,17 @@
+#pragma once
+
+// Counts the heap allocations made on the calling thread while a counter is alive.
+// The global operator new and delete of this test program are replaced to do it; in a
+// build with AddressSanitizer every malloc-family call (JUCE's HeapBlock, FFTW's plans)
+// is counted as well, through the sanitizer's allocation hook.
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    int count() const;
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+};

@@ -1,0 +1,41 @@
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// The allocation checks pass vacuously if the counter misses allocations: it must see them.
+TEST (AllocationCounter, CountsNewOnItsOwnThreadOnly)
+{
+    std::atomic<int> stage { 0 };
+    std::thread other ([&]
+    {
+        while (stage.load() != 1) {}
+        std::vector<float> elsewhere (64);
+        stage.store (2);
+    });
+
+    {
+        ScopedAllocationCounter counter;
+        auto single = std::make_unique<int> (1);
+        std::vector<float> block (64);
+        stage.store (1);
+        while (stage.load() != 2) {}
+        EXPECT_EQ (counter.count(), 2);
+    }
+    other.join();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST (AllocationCounter, CountsMallocInSanitizerBuilds)
+{
+    ScopedAllocationCounter counter;
+    void* volatile p = std::malloc (32);
+    std::free (p);
+    EXPECT_EQ (counter.count(), 1);
+}
+#endif
