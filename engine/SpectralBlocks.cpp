@@ -81,6 +81,22 @@ void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwap
             }
 
             const float magnitude = std::sqrt (reX * reX + imX * imX);
+
+            // With the full weight the bin takes Y's phase whole: Y's unit vector gives its
+            // cosine and sine without the round trip through angles (the same to float precision).
+            if (weight == 1.0f)
+            {
+                const float reY = ys[2 * k], imY = ys[2 * k + 1];
+                const float magnitudeY = std::sqrt (reY * reY + imY * imY);
+                if (magnitudeY > 0.0f && std::isfinite (magnitudeY))
+                {
+                    const float scale = magnitude / magnitudeY;
+                    outs[2 * k] = reY * scale;
+                    outs[2 * k + 1] = imY * scale;
+                    continue;
+                }
+            }
+
             const float phaseX = std::atan2 (imX, reX);
             const float phaseY = std::atan2 (ys[2 * k + 1], ys[2 * k]);
             float difference = phaseY - phaseX;
