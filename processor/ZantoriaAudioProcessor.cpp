@@ -170,30 +170,6 @@ const juce::String ZantoriaAudioProcessor::getProgramName (int) { return {}; }
 void ZantoriaAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================
-void ZantoriaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (wrapperType == wrapperType_Standalone)
-        return;
-
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void ZantoriaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (wrapperType == wrapperType_Standalone)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-
-    if (onStateRestored)
-        onStateRestored();
-}
-
 //==============================================================================
 void ZantoriaAudioProcessor::updateTrackProperties (const TrackProperties& properties)
 {

@@ -1,0 +1,168 @@
+#include "ProcessorTestSupport.h"
+
+#include "editor/ThemePalette.h"
+
+namespace
+{
+class SavedState : public ProcessorTest
+{
+protected:
+    // The palette pointer is process-wide: every test leaves it as it found it.
+    void TearDown() override { currentPalette.store (&lightPalette); }
+
+    std::unique_ptr<juce::XmlElement> savedXml()
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    }
+
+    int restore (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        int notices = 0;
+        processor->onStateRestored = [&notices] { ++notices; };
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        processor->onStateRestored = nullptr;
+        return notices;
+    }
+};
+} // namespace
+
+TEST_F (SavedState, FreshSaveHoldsDefaultsZeroStepsAndTheLightTheme)
+{
+    const auto xml = savedXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Zantoria");
+    EXPECT_EQ (xml->getNumChildElements(), 62);
+
+    int params = 0;
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        juce::ignoreUnused (child);
+        ++params;
+    }
+    EXPECT_EQ (params, 60);
+
+    auto* steps = xml->getChildByName ("StepSequencer");
+    ASSERT_NE (steps, nullptr);
+    ASSERT_EQ (steps->getNumAttributes(), 32);
+    EXPECT_EQ (steps->getAttributeName (0), "s0");
+    EXPECT_EQ (steps->getAttributeName (15), "s15");
+    EXPECT_EQ (steps->getAttributeName (16), "m1s0");
+    EXPECT_EQ (steps->getAttributeName (31), "m1s15");
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ (steps->getDoubleAttribute (steps->getAttributeName (i), 1.0), 0.0);
+
+    auto* prefs = xml->getChildByName ("UIPrefs");
+    ASSERT_NE (prefs, nullptr);
+    EXPECT_EQ (prefs->getStringAttribute ("theme"), "0");
+    EXPECT_EQ (xml->getChildElement (61), prefs) << "UIPrefs comes last, after StepSequencer";
+}
+
+TEST_F (SavedState, SaveAndRestoreGiveBackParametersStepsAndTheme)
+{
+    setRaw (ParamIds::heat, 80.0f);
+    setRaw (ParamIds::mode, 5.0f);
+    for (int i = 0; i < 16; ++i)
+    {
+        processor->setStepValue (0, i, (float) i / 16.0f - 0.5f);
+        processor->setStepValue (1, i, 0.3f - (float) i / 20.0f);
+    }
+    currentPalette.store (&darkPalette);
+
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+
+    processor = std::make_unique<ZantoriaAudioProcessor>();
+    currentPalette.store (&lightPalette);
+    int notices = 0;
+    processor->onStateRestored = [&notices] { ++notices; };
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (notices, 1);
+    EXPECT_FLOAT_EQ (raw (ParamIds::heat), 80.0f);
+    EXPECT_FLOAT_EQ (raw (ParamIds::mode), 5.0f);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ (processor->getStepValue (0, i), (float) i / 16.0f - 0.5f);
+        EXPECT_EQ (processor->getStepValue (1, i), 0.3f - (float) i / 20.0f);
+    }
+    EXPECT_EQ (currentPalette.load(), &darkPalette);
+}
+
+TEST_F (SavedState, MissingStepPropertyRestoresAsZero)
+{
+    for (int i = 0; i < 16; ++i)
+        processor->setStepValue (1, i, 0.5f);
+    auto xml = savedXml();
+    xml->getChildByName ("StepSequencer")->removeAttribute ("m1s7");
+    processor->setStepValue (1, 7, 0.9f);
+
+    EXPECT_EQ (restore (*xml), 1);
+    EXPECT_EQ (processor->getStepValue (1, 7), 0.0f);
+    EXPECT_EQ (processor->getStepValue (1, 6), 0.5f);
+}
+
+TEST_F (SavedState, ThemeOneIsDarkAnythingElseLight)
+{
+    struct Case { const char* theme; const ThemePalette* expected; };
+    const Case cases[] = { { "1", &darkPalette }, { "2", &lightPalette }, { "0", &lightPalette }, { "x", &lightPalette } };
+    for (const auto& c : cases)
+    {
+        currentPalette.store (c.expected == &darkPalette ? &lightPalette : &darkPalette);
+        auto xml = savedXml();
+        xml->getChildByName ("UIPrefs")->setAttribute ("theme", c.theme);
+        restore (*xml);
+        EXPECT_EQ (currentPalette.load(), c.expected) << "theme " << c.theme;
+    }
+}
+
+TEST_F (SavedState, OldWarmthIdIsReadAsHeatOnce)
+{
+    auto xml = savedXml();
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == "heat")
+            child->setAttribute ("id", "warmth");
+    auto* first = xml->getChildByAttribute ("id", "warmth");
+    ASSERT_NE (first, nullptr);
+    first->setAttribute ("value", 80.0);
+    auto* second = xml->createNewChildElement ("PARAM");
+    second->setAttribute ("id", "warmth");
+    second->setAttribute ("value", 120.0);
+
+    restore (*xml);
+    EXPECT_FLOAT_EQ (raw (ParamIds::heat), 80.0f);
+
+    const auto saved = savedXml();
+    EXPECT_NE (saved->getChildByAttribute ("id", "warmth"), nullptr) << "the second old child stays as it was";
+}
+
+TEST_F (SavedState, RootOfAnyNameIsApplied)
+{
+    auto xml = savedXml();
+    xml->setTagName ("SomethingElse");
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == "heat")
+            child->setAttribute ("value", 33.0);
+    EXPECT_EQ (restore (*xml), 1);
+    EXPECT_FLOAT_EQ (raw (ParamIds::heat), 33.0f);
+}
+
+TEST_F (SavedState, UnreadableBlocksChangeNothing)
+{
+    setRaw (ParamIds::heat, 40.0f);
+    processor->setStepValue (0, 0, 0.25f);
+    int notices = 0;
+    processor->onStateRestored = [&notices] { ++notices; };
+
+    const char wrongMagic[] = "ABCDxxxxyyyyzzzz";
+    processor->setStateInformation (wrongMagic, (int) sizeof (wrongMagic));
+    processor->setStateInformation (nullptr, 0);
+    processor->setStateInformation (wrongMagic, 3);
+
+    EXPECT_EQ (notices, 0);
+    EXPECT_FLOAT_EQ (raw (ParamIds::heat), 40.0f);
+    EXPECT_EQ (processor->getStepValue (0, 0), 0.25f);
+}
