@@ -1,6 +1,7 @@
 // Loads the freshly built VST3 bundle through JUCE's VST3 hosting, as a DAW does, and
 // checks what a host sees of it.
 
+#include "BusLayouts.h"
 #include "TestSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,15 +49,6 @@ protected:
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
-
-juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet main, juce::AudioChannelSet side, juce::AudioChannelSet out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (main);
-    layout.inputBuses.add (side);
-    layout.outputBuses.add (out);
-    return layout;
-}
 
 // What a host can see of each parameter: its name and normalised default.
 struct HostParameter

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "BusLayouts.h"
 #include "TestSignals.h"
 
 namespace
@@ -6,15 +7,6 @@ namespace
 const auto stereo = juce::AudioChannelSet::stereo();
 const auto mono = juce::AudioChannelSet::mono();
 const auto disabled = juce::AudioChannelSet::disabled();
-
-juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet main, juce::AudioChannelSet side, juce::AudioChannelSet out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (main);
-    layout.inputBuses.add (side);
-    layout.outputBuses.add (out);
-    return layout;
-}
 
 // Builds the processor the standalone app would, and restores the plug-in wrapper type after.
 struct ScopedStandaloneWrapper
