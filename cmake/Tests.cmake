@@ -29,4 +29,5 @@ gtest_discover_tests(zantoria_engine_tests
 if(EXISTS "${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake" AND ZANTORIA_BUILD_PLUGIN)
     include("${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake")
     include("${PROJECT_SOURCE_DIR}/cmake/RealtimeTests.cmake")
+    include("${PROJECT_SOURCE_DIR}/cmake/EditorTests.cmake")
 endif()

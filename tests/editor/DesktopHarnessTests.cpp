@@ -1,0 +1,69 @@
+// The editor tests rely on the desktop harness delivering events as a person's mouse would:
+// these checks keep it honest.
+
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RecordingComponent : public juce::Component
+{
+    void mouseDown (const juce::MouseEvent& e) override { downs.add (e.position); }
+    void mouseUp (const juce::MouseEvent&) override { ++ups; }
+    void mouseDrag (const juce::MouseEvent& e) override { drags.add (e.position); }
+    void mouseDoubleClick (const juce::MouseEvent&) override { ++doubleClicks; }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& w) override { wheel += w.deltaY; }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff123456)); }
+
+    juce::Array<juce::Point<float>> downs, drags;
+    int ups = 0, doubleClicks = 0;
+    float wheel = 0.0f;
+};
+} // namespace
+
+TEST (DesktopHarness, DeliversClicksDragsDoubleClicksAndHoverToAScaledChild)
+{
+    juce::Component window;
+    RecordingComponent child;
+    window.setSize (400, 300);
+    window.addAndMakeVisible (child);
+    child.setBounds (10, 20, 100, 50);
+    child.setTransform (juce::AffineTransform::scale (2.0f));
+
+    editortest::OnDesktop onDesktop (window);
+    ASSERT_NE (onDesktop.peer(), nullptr);
+
+    editortest::Mouse mouse;
+    mouse.moveTo (child, { 30.0f, 10.0f });
+    EXPECT_TRUE (child.isMouseOverOrDragging (true));
+    EXPECT_TRUE (child.isMouseOver (true));
+
+    mouse.click (child, { 30.0f, 10.0f });
+    ASSERT_EQ (child.downs.size(), 1);
+    EXPECT_NEAR (child.downs[0].x, 30.0f, 0.01f);
+    EXPECT_NEAR (child.downs[0].y, 10.0f, 0.01f);
+    EXPECT_EQ (child.ups, 1);
+
+    mouse.doubleClick (child, { 40.0f, 10.0f });
+    EXPECT_EQ (child.doubleClicks, 1);
+
+    mouse.drag (child, { 5.0f, 5.0f }, { 45.0f, 25.0f }, 4);
+    ASSERT_FALSE (child.drags.isEmpty());
+    EXPECT_NEAR (child.drags.getLast().x, 45.0f, 0.01f);
+
+    mouse.wheel (child, { 20.0f, 20.0f }, 0.5f);
+    EXPECT_FLOAT_EQ (child.wheel, 0.5f);
+
+    mouse.leave (window);
+    EXPECT_FALSE (child.isMouseOverOrDragging (true));
+}
+
+TEST (DesktopHarness, SnapshotsShowWhatIsPainted)
+{
+    RecordingComponent component;
+    component.setSize (20, 10);
+    const auto image = editortest::snapshot (component);
+    EXPECT_EQ (image.getWidth(), 20);
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (0xff123456));
+}
