@@ -57,14 +57,11 @@ void ZantoriaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // The standalone app has no inputs; it stays silent until it plays files.
+    // The standalone app has no inputs: it plays the files its audio tabs loaded.
     if (wrapperType == wrapperType_Standalone)
-    {
-        buffer.clear();
-        return;
-    }
-
-    processPluginBlock (buffer);
+        processStandaloneBlock (buffer);
+    else
+        processPluginBlock (buffer);
 
     const auto outView = getBusView (buffer, false, 0);
     outputLevel.store (buffer.getNumSamples() > 0 ? outView.getMagnitude (0, outView.getNumSamples()) : 0.0f,

@@ -115,7 +115,16 @@ public:
     BlendEngine engine;
     juce::AudioFormatManager formatManager;
 
-    // Standalone file player.
+    //==============================================================================
+    // Standalone file player (message thread unless noted).
+    void setFileBuffer1 (const juce::AudioBuffer<float>& buffer, double fileSampleRate);
+    void setFileBuffer2 (const juce::AudioBuffer<float>& buffer, double fileSampleRate);
+    // 0 stopped, 1 both files blended, 2 file 1 alone, 3 file 2 alone; a new mode rewinds.
+    void setPlayMode (int mode);
+    int getLongestFileLength() const;
+    // Samples per cycle of a sequencer (1 selects sequencer 2) against file 1's length; 0 when off.
+    int getSequenceLengthSamples (int sequencer) const;
+
     juce::AudioBuffer<float> fileBuffer1;
     juce::AudioBuffer<float> fileBuffer2;
     juce::AudioBuffer<float> blockBufferA;
@@ -155,6 +164,9 @@ public:
     juce::SpinLock trackNameLock;
 
 private:
+    // Plays the loaded files into the application's buffer (audio thread, standalone only).
+    void processStandaloneBlock (juce::AudioBuffer<float>& buffer);
+
     // Routes the host's buses into the engine (or passes Audio 1 through without a sidechain).
     void processPluginBlock (juce::AudioBuffer<float>& buffer);
 

@@ -1,0 +1,3 @@
+#include "editor/LookAndFeels.h"
+
+void drawFlatDotKnob (juce::Graphics&, int, int, int, int, float, float, float) {}

@@ -1,0 +1,3 @@
+#include "editor/panels/LevelMeterComponent.h"
+
+void LevelMeterComponent::paint (juce::Graphics&) {}
