@@ -47,16 +47,26 @@ class StepGridOnDesktop : public ::testing::Test
 protected:
     StepGridOnDesktop()
     {
+        // A double-click window wide enough for a loaded machine running the sanitized build.
+        juce::MouseEvent::setDoubleClickTimeout (1500);
+
         window.setSize (700, 150);
         window.addAndMakeVisible (grid);
         grid.setBounds (20, 30, 654, 90);
         grid.onStepChanged = [this] (int step, float value) { reports.emplace_back (step, value); };
+
+        // The first text drawn loads the fonts; do it before any clicks are timed.
+        editortest::snapshot (grid);
     }
+
+    ~StepGridOnDesktop() override { juce::MouseEvent::setDoubleClickTimeout (previousDoubleClickTimeout); }
 
     void pressAt (float x, float y) { mouse.click (grid, { x, y }); }
 
     // Waits out the double-click window, so the next click counts as a single one.
     static void pauseBetweenClicks() { juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 100); }
+
+    const int previousDoubleClickTimeout = juce::MouseEvent::getDoubleClickTimeout();
 
     juce::Component window;
     StepSequencerComponent grid;
