@@ -1,6 +1,7 @@
 #include "editor/PanelRules.h"
 
 #include "processor/ModeCatalogue.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,6 +399,19 @@ juce::String directionNotice (int newIndex)
     return newIndex == 0 ? "Direction 1 > 2: Audio 1 modulates Audio 2. Default routing."
                          : "Direction 2 > 1: Audio 2 modulates Audio 1. Roles swapped.";
 }
+
+const std::array<const char*, numBlendDials> randomisedBlendDialIds {
+    ParamIds::resolution,  ParamIds::vocAttack,     ParamIds::vocRelease,   ParamIds::hfEmphasis,
+    ParamIds::vocDrive,    ParamIds::mathBalance,   ParamIds::mathRectify,  ParamIds::mathTame,
+    ParamIds::mathDrive,   ParamIds::mathDCOffset,  ParamIds::mathTilt,     ParamIds::scAttack,
+    ParamIds::scRelease,   ParamIds::scThreshold,   ParamIds::scDepth,      ParamIds::fsCrossover,
+    ParamIds::fsWidth,     ParamIds::fsTilt,        ParamIds::fsLFORate,    ParamIds::sgThreshold,
+    ParamIds::sgTilt,      ParamIds::psAmount,      ParamIds::psTilt,       ParamIds::biChunk,
+    ParamIds::biTilt,      ParamIds::probBias,      ParamIds::probHold,     ParamIds::probCrossfade,
+    ParamIds::probStereo,  ParamIds::wsWindow,      ParamIds::wsDrive,      ParamIds::wsSmoothing,
+    ParamIds::scrubScale,  ParamIds::scrubBias,     ParamIds::scrubSmoothing, ParamIds::amDepth,
+    ParamIds::amDCOffset,  ParamIds::amLFORate,     ParamIds::fmDepth,      ParamIds::fmFeedback,
+};
 
 int drawRandomModeIndex (juce::Random& random)
 {

@@ -111,6 +111,12 @@ int directionChoiceIndex (float parameterValue, int numChoices) noexcept;
 int nextDirectionIndex (int currentIndex) noexcept;
 juce::String directionNotice (int newIndex);
 
+// The BLEND dials by parameter ID, in the order the mode randomiser visits them (each visible
+// one draws its value in turn; "mathDrive" draws with drawMathDrive, the others with
+// drawDialValue).
+constexpr int numBlendDials = 40;
+extern const std::array<const char*, numBlendDials> randomisedBlendDialIds;
+
 // A mode row drawn by the mode table's random-pick weights; -1 when all weights are 0.
 int drawRandomModeIndex (juce::Random& random);
 

@@ -342,19 +342,35 @@ TEST (PanelRules, RandomModePicksTheRowWhoseWeightSpanHoldsTheDraw)
     }
 }
 
+TEST (PanelRules, BlendDialsAreTheFortyContinuousControlsOfTheAlgorithms)
+{
+    std::set<juce::String> ids;
+    for (const char* id : randomisedBlendDialIds)
+    {
+        const auto* spec = findParameterSpec (id);
+        ASSERT_NE (spec, nullptr) << id;
+        EXPECT_EQ (spec->kind, ParameterKind::continuous) << id;
+        ids.insert (id);
+    }
+    EXPECT_EQ (ids.size(), (size_t) numBlendDials);
+    EXPECT_STREQ (randomisedBlendDialIds.front(), "resolution");
+    EXPECT_STREQ (randomisedBlendDialIds.back(), "fmFeedback");
+
+    // Every dial any mode shows is among them.
+    for (const auto& set : dialSlotTable)
+        for (const auto& slot : set)
+            if (slot.paramId != nullptr)
+                EXPECT_EQ (ids.count (slot.paramId), 1u) << slot.paramId;
+}
+
 TEST (PanelRules, DialValuesLieOnTheirGridInsideTheirRange)
 {
-    const char* blendDials[] = {
-        "resolution", "vocAttack", "vocRelease", "hfEmphasis", "vocDrive", "mathBalance", "mathRectify", "mathTame",
-        "mathDCOffset", "mathTilt", "scAttack", "scRelease", "scThreshold", "scDepth", "fsCrossover", "fsWidth",
-        "fsTilt", "fsLFORate", "sgThreshold", "sgTilt", "psAmount", "psTilt", "biChunk", "biTilt", "probBias",
-        "probHold", "probCrossfade", "probStereo", "wsWindow", "wsDrive", "wsSmoothing", "scrubScale", "scrubBias",
-        "scrubSmoothing", "amDepth", "amDCOffset", "amLFORate", "fmDepth", "fmFeedback",
-    };
-
     juce::Random random (7);
-    for (const char* id : blendDials)
+    for (const char* id : randomisedBlendDialIds)
     {
+        if (juce::String (id) == "mathDrive")
+            continue; // drawn by its own rule
+
         const auto* spec = findParameterSpec (id);
         ASSERT_NE (spec, nullptr) << id;
         const double lo = spec->start, hi = spec->end, step = spec->step;
