@@ -20,7 +20,7 @@ target_link_libraries(zantoria_processor_tests PRIVATE Zantoria GTest::gtest_mai
 
 gtest_discover_tests(zantoria_processor_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ZANTORIA_TEST_ENVIRONMENT}")
+    PROPERTIES ${ZANTORIA_TEST_PROPERTIES})
 
 # The host test compiles its own JUCE modules with VST3 hosting on.
 file(GLOB ZANTORIA_HOST_TEST_SOURCES CONFIGURE_DEPENDS
@@ -49,4 +49,4 @@ target_link_libraries(zantoria_host_tests PRIVATE
 
 gtest_discover_tests(zantoria_host_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ZANTORIA_TEST_ENVIRONMENT}")
+    PROPERTIES ${ZANTORIA_TEST_PROPERTIES})

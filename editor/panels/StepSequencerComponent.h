@@ -5,6 +5,7 @@
 #include <functional>
 
 // The 16-step bipolar step editor of the modulator section, with a playhead outline.
+// It keeps its own display copy of the values; the owner loads it and forwards edits.
 class StepSequencerComponent : public juce::Component
 {
 public:
@@ -21,8 +22,10 @@ public:
     // Outlines the step under a cycle phase in [0, 1); anything else clears the outline.
     void setPlayheadPosition (double phase);
 
+    // The step whose cell spans the point's x, or -1 (gaps, borders, outside).
     int stepIndexAt (juce::Point<int> position) const;
     juce::Rectangle<float> getStepBounds (int step) const;
+    // Sets the step under the pointer from the pointer's height in its cell.
     void editStepAt (const juce::MouseEvent& event);
 
     void mouseDown (const juce::MouseEvent& event) override;
@@ -32,4 +35,12 @@ public:
 
     float steps[numSteps] {};
     int currentStep = -1;
+
+private:
+    static constexpr float borderWidth = 2.0f;
+    static constexpr float gapWidth = 6.0f;
+    static constexpr float numberRowHeight = 14.0f;
+
+    float cellWidth() const;
+    void storeEdit (int step, float value);
 };
