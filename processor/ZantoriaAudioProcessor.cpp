@@ -49,6 +49,8 @@ void ZantoriaAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
 
     engine.prepare (std::max (1, getTotalNumOutputChannels()), maximumExpectedSamplesPerBlock, sampleRate,
                     vocoder, gate, swap, interleave);
+
+    prepareFilePlayer (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
 void ZantoriaAudioProcessor::releaseResources() {}

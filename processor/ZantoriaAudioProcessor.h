@@ -124,6 +124,16 @@ public:
     int getLongestFileLength() const;
     // Samples per cycle of a sequencer (1 selects sequencer 2) against file 1's length; 0 when off.
     int getSequenceLengthSamples (int sequencer) const;
+    // Sample counts of the two files as the player holds them (at the processor's rate);
+    // safe to read from any thread, unlike the buffers themselves.
+    int getFile1Length() const;
+    int getFile2Length() const;
+
+    // A file's samples at another rate, at the same speed and pitch. Empty when the copy
+    // would exceed maxPlaybackSamples (all channels) or an int's range of samples.
+    static juce::AudioBuffer<float> resampleForPlayback (const juce::AudioBuffer<float>& source,
+                                                         double sourceRate, double targetRate);
+    static constexpr juce::int64 maxPlaybackSamples = juce::int64 { 1 } << 28;
 
     juce::AudioBuffer<float> fileBuffer1;
     juce::AudioBuffer<float> fileBuffer2;
@@ -131,7 +141,8 @@ public:
     juce::AudioBuffer<float> blockBufferB;
     juce::SpinLock fileLock;
 
-    double sampleRate = defaultSampleRate;
+    // Written by prepareToPlay, read by the audio thread.
+    std::atomic<double> sampleRate { defaultSampleRate };
     std::atomic<int> playPosition { 0 };
     std::atomic<bool> loopPlayback { true };
     std::atomic<int> playMode { 0 };
@@ -166,6 +177,19 @@ public:
 private:
     // Plays the loaded files into the application's buffer (audio thread, standalone only).
     void processStandaloneBlock (juce::AudioBuffer<float>& buffer);
+
+    // Standalone: sizes the block buffers and brings the files to a new device rate.
+    void prepareFilePlayer (double newSampleRate, int maximumExpectedSamplesPerBlock);
+    void handOverFile (int file, const juce::AudioBuffer<float>& buffer, double fileSampleRate);
+    void installPlaybackCopy (int file, juce::AudioBuffer<float>& copy);
+
+    // The files as they were handed over, at their own rates, kept to resample them again
+    // when the device rate changes. Message thread and prepareToPlay, under fileSourceLock.
+    juce::AudioBuffer<float> fileSources[2];
+    double fileSourceRates[2] { defaultSampleRate, defaultSampleRate };
+    double playerSampleRate = defaultSampleRate;
+    juce::CriticalSection fileSourceLock;
+    std::atomic<int> fileLengths[2] { { 0 }, { 0 } };
 
     // Routes the host's buses into the engine (or passes Audio 1 through without a sidechain).
     void processPluginBlock (juce::AudioBuffer<float>& buffer);

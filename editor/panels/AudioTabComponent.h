@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/panels/WaveformDisplayComponent.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <functional>
+#include <memory>
 
 // The standalone app's source tab of one input: loads a file, shows it, plays it alone.
 class AudioTabComponent : public juce::Component
@@ -22,6 +25,72 @@ public:
     void selectSampleByName (const juce::String& name);
     void setPlayheadPosition (double position);
 
+    // Whether this tab's file is what the player plays now. The editor's timer passes it on
+    // every tick, so that the button shows the player's real state whoever started or
+    // stopped playback, and a click decides from that state.
+    void setPlayingState (bool playing);
+
+    // The folder the chooser opens in; the sample list is its child "samples". Setting it
+    // forgets the list, so the next step or name lookup reads the new folder.
+    void setSampleBaseFolder (const juce::File& folder);
+    juce::File getSampleBaseFolder() const { return sampleBaseFolder; }
+    juce::File getSampleFolder() const { return sampleBaseFolder.getChildFile ("samples"); }
+
+    // Loads a file as if it had been picked in the file chooser.
+    void loadFile (const juce::File& file);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // Files beyond these are refused with a message: a corrupt header can claim any size,
+    // and the whole file is held in memory several times over (tab, player, resampled copy).
+    static constexpr int maxFileChannels = 8;
+    static constexpr double maxFileSeconds = 600.0;
+    static constexpr juce::int64 maxFileSamples = juce::int64 { 1 } << 26; // over all channels
+    static constexpr double minFileSampleRate = 8000.0;
+    static constexpr double maxFileSampleRate = 384000.0;
+
+private:
+    friend struct AudioTabComponentTestAccess;
+
+    struct ReadResult
+    {
+        juce::AudioBuffer<float> buffer;
+        double sampleRate = 0.0;
+        juce::String error;
+    };
+
+    ReadResult readWholeFile (const juce::File& file) const;
+    void takeLoadedFile (ReadResult& result);
+
+    void togglePlayback();
+    void openFileChooser();
+    void fileChosen (const juce::FileChooser& chooser);
+    void selectPreviousSample();
+    void selectNextSample();
+    void scanSampleFolder();
+    void loadSampleAt (int index);
+    void updateFileLabel();
+    void showMessage (const juce::String& message);
+
+    juce::AudioFormatManager& formatManager;
+    WaveformDisplayComponent waveform;
+    juce::TextButton playButton { "Play" };
+    juce::TextButton loadButton { "Load" };
+    juce::TextButton prevButton { "<" };
+    juce::TextButton nextButton { ">" };
+    juce::Label fileNameLabel;
+
+    juce::AudioBuffer<float> loadedBuffer;
+    double loadedSampleRate = 44100.0;
+    bool isPlaying = false;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Array<juce::File> sampleFiles;
+    int currentFileIndex = -1;
+    // The list entry the buttons step from: the last one tried, so that a file that cannot
+    // be read does not block the way to the files after it.
+    int stepFromIndex = -1;
+    juce::File sampleBaseFolder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTabComponent)
 };

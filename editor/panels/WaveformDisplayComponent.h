@@ -14,4 +14,18 @@ public:
     void setPlayheadPosition (double position);
 
     void paint (juce::Graphics& g) override;
+
+    // Fixed colours: only the background follows the theme.
+    static constexpr juce::uint32 waveformColour = 0xff00d4ff;
+    static constexpr juce::uint32 playheadColour = 0xffffffff;
+    static constexpr juce::uint32 messageColour = 0xff808080;
+
+private:
+    // The cache starts a background thread of JUCE's own; the thumbnail only reduces and draws.
+    juce::AudioThumbnailCache thumbnailCache { 5 };
+    juce::AudioThumbnail thumbnail;
+    bool hasWaveform = false;
+    double playheadPosition = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformDisplayComponent)
 };

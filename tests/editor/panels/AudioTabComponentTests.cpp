@@ -1,0 +1,349 @@
+#include "AudioFileFixtures.h"
+#include "EditorTestSupport.h"
+
+#include "editor/panels/AudioTabComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+struct AudioTabComponentTestAccess
+{
+    static juce::TextButton& playButton (AudioTabComponent& t) { return t.playButton; }
+    static juce::TextButton& loadButton (AudioTabComponent& t) { return t.loadButton; }
+    static juce::TextButton& prevButton (AudioTabComponent& t) { return t.prevButton; }
+    static juce::TextButton& nextButton (AudioTabComponent& t) { return t.nextButton; }
+    static juce::Label& label (AudioTabComponent& t) { return t.fileNameLabel; }
+    static WaveformDisplayComponent& waveform (AudioTabComponent& t) { return t.waveform; }
+    static int currentFileIndex (const AudioTabComponent& t) { return t.currentFileIndex; }
+    static int loadedSamples (const AudioTabComponent& t) { return t.loadedBuffer.getNumSamples(); }
+};
+
+namespace
+{
+using Access = AudioTabComponentTestAccess;
+
+// Design size of a tab in the standalone layout: the editor's 720 x 602 tab area.
+constexpr int kTabWidth = 720;
+constexpr int kTabHeight = 602;
+
+class AudioTab : public ::testing::Test
+{
+protected:
+    struct Load
+    {
+        int samples;
+        double sampleRate;
+    };
+
+    AudioTab()
+    {
+        formats.registerBasicFormats();
+        tab.setSampleBaseFolder (base.get());
+        tab.setSize (kTabWidth, kTabHeight);
+        tab.onFileLoaded = [this] (const juce::AudioBuffer<float>& buffer, double sampleRate)
+        { loads.push_back ({ buffer.getNumSamples(), sampleRate }); };
+        tab.onPlay = [this] { ++plays; };
+        tab.onStop = [this] { ++stops; };
+    }
+
+    // Four samples told apart by their lengths (100 to 400), and a file that is no audio.
+    void writeFourSamples()
+    {
+        const char* names[] { "a", "b", "c", "d" };
+        for (int i = 0; i < 4; ++i)
+            audiofiles::writeConstantWav (samples.getChildFile (juce::String (names[i]) + ".wav"), 100 * (i + 1));
+        ASSERT_TRUE (samples.getChildFile ("notes.txt").replaceWithText ("not a sample"));
+    }
+
+    juce::String labelText() { return Access::label (tab).getText(); }
+    int lastLoadedLength() const { return loads.empty() ? -1 : loads.back().samples; }
+
+    audiofiles::TemporaryFolder base;
+    juce::File samples = base / "samples";
+    juce::AudioFormatManager formats;
+    AudioTabComponent tab { formats };
+    std::vector<Load> loads;
+    int plays = 0, stops = 0;
+};
+} // namespace
+
+TEST_F (AudioTab, LaysOutTheButtonRowAboveTheWaveform)
+{
+    struct Case { juce::Component* child; juce::Rectangle<int> bounds; };
+    const Case cases[] {
+        { &Access::playButton (tab), { 16, 16, 80, 36 } },
+        { &Access::loadButton (tab), { 104, 16, 80, 36 } },
+        { &Access::prevButton (tab), { 192, 16, 30, 36 } },
+        { &Access::nextButton (tab), { 226, 16, 30, 36 } },
+        { &Access::label (tab), { 264, 16, 440, 36 } },
+        { &Access::waveform (tab), { 16, 62, 688, 524 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getName();
+
+    EXPECT_EQ (Access::playButton (tab).getButtonText(), "Play");
+    EXPECT_EQ (Access::loadButton (tab).getButtonText(), "Load");
+    EXPECT_EQ (Access::prevButton (tab).getButtonText(), "<");
+    EXPECT_EQ (Access::nextButton (tab).getButtonText(), ">");
+}
+
+TEST_F (AudioTab, StepsThroughTheSampleFolderWrappingBothWays)
+{
+    writeFourSamples();
+    editortest::OnDesktop onDesktop (tab);
+    editortest::Mouse mouse;
+
+    // From no file, "<" gives the last and ">" the first; both wrap at the ends.
+    struct Step { juce::TextButton& button; int expectedLength; const char* expectedLabel; };
+    const Step steps[] {
+        { Access::prevButton (tab), 400, "d" },
+        { Access::nextButton (tab), 100, "a" },
+        { Access::nextButton (tab), 200, "b" },
+        { Access::prevButton (tab), 100, "a" },
+        { Access::prevButton (tab), 400, "d" },
+        { Access::nextButton (tab), 100, "a" },
+    };
+    for (const auto& step : steps)
+    {
+        mouse.clickCentre (step.button);
+        EXPECT_EQ (lastLoadedLength(), step.expectedLength) << step.expectedLabel;
+        EXPECT_EQ (labelText(), step.expectedLabel);
+    }
+    EXPECT_EQ (loads.size(), std::size (steps));
+    EXPECT_EQ (loads.back().sampleRate, 44100.0);
+}
+
+TEST_F (AudioTab, NamesMatchExactlyLetterCaseAndBackslashesIncluded)
+{
+    // On Linux these are two different files, and a backslash is part of a folder's name.
+    tab.setSampleBaseFolder (base / "back\\slash");
+    const auto folder = tab.getSampleFolder();
+    audiofiles::writeConstantWav (folder.getChildFile ("Full_Drums_120.wav"), 111);
+    audiofiles::writeConstantWav (folder.getChildFile ("full_drums_120.wav"), 222);
+
+    tab.selectSampleByName ("FULL_DRUMS_120");
+    EXPECT_TRUE (loads.empty());
+
+    tab.selectSampleByName ("Full_Drums_120");
+    EXPECT_EQ (lastLoadedLength(), 111);
+    EXPECT_EQ (labelText(), "Full_Drums_120");
+
+    tab.selectSampleByName ("full_drums_120");
+    EXPECT_EQ (lastLoadedLength(), 222);
+    EXPECT_EQ (labelText(), "full_drums_120");
+
+    // A chosen file is found in the list only under its exact path.
+    tab.loadFile (folder.getChildFile ("Full_Drums_120.wav"));
+    EXPECT_EQ (Access::currentFileIndex (tab), 0);
+    tab.loadFile (folder.getChildFile ("FULL_DRUMS_120.wav"));
+    EXPECT_EQ (Access::currentFileIndex (tab), 0) << "no such file: nothing changes";
+    EXPECT_EQ (loads.size(), 3u);
+}
+
+TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
+{
+    audiofiles::writeConstantWav (samples.getChildFile ("good.wav"), 300);
+    tab.selectSampleByName ("good");
+    ASSERT_EQ (loads.size(), 1u);
+
+    struct Case { const char* name; std::function<void (const juce::File&)> write; const char* message; };
+    const Case cases[] {
+        { "text.wav", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("no audio in here")); }, "is not an audio file" },
+        { "empty.wav", [] (const juce::File& f) { ASSERT_TRUE (f.create()); }, "is not an audio file" },
+        { "no-frames.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 44100, 0); }, "holds no audio" },
+        { "nine-channels.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 9, 44100, 9 * 2 * 100); }, "has 9 channels" },
+        { "low-rate.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 1, 1000, 200); }, "unsupported sample rate" },
+        // A corrupt header claiming two billion frames: refused before anything is allocated.
+        { "huge.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 1, 44100, 0xfffffffeu); }, "longer than 10 minutes" },
+        // Eight channels of nine minutes at 48 kHz fit the length but not the memory.
+        { "too-large.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 8, 48000, 8u * 2u * 48000u * 540u); }, "too large" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = base / c.name;
+        c.write (file);
+        tab.loadFile (file);
+
+        EXPECT_TRUE (labelText().startsWith ("Not loaded: \"" + juce::String (c.name) + "\"")) << labelText();
+        EXPECT_TRUE (labelText().contains (c.message)) << labelText();
+        EXPECT_EQ (loads.size(), 1u) << c.name;
+        EXPECT_EQ (Access::loadedSamples (tab), 300) << c.name;
+        EXPECT_EQ (Access::currentFileIndex (tab), 0) << c.name;
+    }
+
+    // Ten minutes exactly is still fine.
+    audiofiles::writeConstantWav (base / "ten-minutes.wav", 600 * 8000, 8000.0);
+    tab.loadFile (base / "ten-minutes.wav");
+    EXPECT_EQ (lastLoadedLength(), 600 * 8000);
+    EXPECT_EQ (labelText(), "ten-minutes");
+}
+
+TEST_F (AudioTab, SteppingGoesOnPastAFileThatCannotBeRead)
+{
+    audiofiles::writeConstantWav (samples.getChildFile ("a.wav"), 100);
+    ASSERT_TRUE (samples.getChildFile ("b.wav").replaceWithText ("broken"));
+    audiofiles::writeConstantWav (samples.getChildFile ("c.wav"), 300);
+    editortest::OnDesktop onDesktop (tab);
+    editortest::Mouse mouse;
+
+    mouse.clickCentre (Access::nextButton (tab));
+    EXPECT_EQ (labelText(), "a");
+    mouse.clickCentre (Access::nextButton (tab));
+    EXPECT_TRUE (labelText().contains ("\"b.wav\" is not an audio file")) << labelText();
+    EXPECT_EQ (lastLoadedLength(), 100) << "a stays loaded";
+    mouse.clickCentre (Access::nextButton (tab));
+    EXPECT_EQ (labelText(), "c");
+    EXPECT_EQ (lastLoadedLength(), 300);
+    EXPECT_EQ (loads.size(), 2u);
+}
+
+TEST_F (AudioTab, AMissingOrEmptySampleFolderGivesAMessageAndChangesNothing)
+{
+    tab.selectSampleByName ("anything");
+    EXPECT_EQ (labelText(), "Sample folder not found: " + samples.getFullPathName());
+
+    ASSERT_TRUE (samples.createDirectory());
+    ASSERT_TRUE (samples.getChildFile ("readme.txt").replaceWithText ("no samples"));
+    tab.setSampleBaseFolder (base.get());
+    editortest::OnDesktop onDesktop (tab);
+    editortest::Mouse mouse;
+    mouse.clickCentre (Access::nextButton (tab));
+    EXPECT_EQ (labelText(), "No audio files in " + samples.getFullPathName());
+    mouse.clickCentre (Access::prevButton (tab));
+
+    EXPECT_TRUE (loads.empty());
+    EXPECT_EQ (Access::loadedSamples (tab), 0);
+    EXPECT_EQ (Access::currentFileIndex (tab), -1);
+}
+
+TEST_F (AudioTab, HiddenFileControlsLeaveTheLiveInputNote)
+{
+    tab.setFileControlsVisible (false);
+    for (auto* button : { &Access::playButton (tab), &Access::loadButton (tab), &Access::prevButton (tab), &Access::nextButton (tab) })
+        EXPECT_FALSE (button->isVisible()) << button->getButtonText();
+    EXPECT_EQ (labelText(), "Live input from host track");
+    EXPECT_TRUE (Access::waveform (tab).isVisible());
+
+    tab.setFileControlsVisible (true);
+    for (auto* button : { &Access::playButton (tab), &Access::loadButton (tab), &Access::prevButton (tab), &Access::nextButton (tab) })
+        EXPECT_TRUE (button->isVisible()) << button->getButtonText();
+    EXPECT_EQ (labelText(), "");
+}
+
+TEST_F (AudioTab, PlayButtonShowsThePlayersStateAndDecidesFromIt)
+{
+    editortest::OnDesktop onDesktop (tab);
+    editortest::Mouse mouse;
+    auto& play = Access::playButton (tab);
+
+    // Nothing loaded: Play does nothing.
+    mouse.clickCentre (play);
+    EXPECT_EQ (play.getButtonText(), "Play");
+    EXPECT_EQ (plays, 0);
+
+    audiofiles::writeConstantWav (samples.getChildFile ("a.wav"), 100);
+    tab.selectSampleByName ("a");
+    mouse.clickCentre (play);
+    EXPECT_EQ (play.getButtonText(), "Stop");
+    EXPECT_EQ (plays, 1);
+
+    // The player stopped elsewhere (end of the file, the editor's Play, the other tab):
+    // the button says so, and a click starts this file again instead of stopping another.
+    tab.setPlayingState (false);
+    EXPECT_EQ (play.getButtonText(), "Play");
+    mouse.clickCentre (play);
+    EXPECT_EQ (plays, 2);
+    EXPECT_EQ (stops, 0);
+    EXPECT_EQ (play.getButtonText(), "Stop");
+
+    mouse.clickCentre (play);
+    EXPECT_EQ (stops, 1);
+    EXPECT_EQ (play.getButtonText(), "Play");
+
+    // Playing already (started by someone else): a click stops it.
+    tab.setPlayingState (true);
+    EXPECT_EQ (play.getButtonText(), "Stop");
+    mouse.clickCentre (play);
+    EXPECT_EQ (stops, 2);
+    EXPECT_EQ (plays, 2);
+}
+
+TEST_F (AudioTab, LoadOpensAChooserInTheBaseFolderAndLoadsThePickedFile)
+{
+    writeFourSamples();
+    audiofiles::writeConstantWav (base / "outside.wav", 777);
+    editortest::OnDesktop onDesktop (tab);
+    editortest::Mouse mouse;
+
+    // This desktop has no native dialog: JUCE's own opens, modal.
+    const auto openDialog = [&]() -> juce::FileChooserDialogBox*
+    {
+        mouse.clickCentre (Access::loadButton (tab));
+        juce::FileChooserDialogBox* dialog = nullptr;
+        editortest::pumpUntil ([&]
+        {
+            dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+            return dialog != nullptr;
+        });
+        return dialog;
+    };
+    const auto findChild = [] (juce::Component& parent, auto predicate) -> juce::Component*
+    {
+        std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (predicate (*child))
+                    return child;
+                if (auto* found = search (*child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return search (parent);
+    };
+    const auto buttonLabelled = [&] (juce::Component& dialog, const juce::String& text)
+    {
+        return dynamic_cast<juce::TextButton*> (findChild (dialog, [&] (juce::Component& c)
+        {
+            auto* button = dynamic_cast<juce::TextButton*> (&c);
+            return button != nullptr && button->getButtonText() == text;
+        }));
+    };
+
+    // Cancel: nothing changes.
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Select an audio file...");
+    auto* cancel = buttonLabelled (*dialog, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    // Clicked as a key press would: the pointer must not outlive the window it clicks away.
+    cancel->triggerClick();
+    ASSERT_TRUE (editortest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_TRUE (loads.empty());
+
+    // A file from outside the sample list shows its own name and sits on no list entry.
+    dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* browser = dynamic_cast<juce::FileBrowserComponent*> (findChild (*dialog, [] (juce::Component& c)
+    { return dynamic_cast<juce::FileBrowserComponent*> (&c) != nullptr; }));
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), base.get());
+    browser->setFileName ("outside.wav");
+    auto* open = buttonLabelled (*dialog, "Open");
+    ASSERT_NE (open, nullptr);
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return open->isEnabled(); }));
+    open->triggerClick();
+    ASSERT_TRUE (editortest::pumpUntil ([&] { return ! loads.empty(); }));
+
+    EXPECT_EQ (lastLoadedLength(), 777);
+    EXPECT_EQ (labelText(), "outside");
+    EXPECT_EQ (Access::currentFileIndex (tab), -1);
+
+    // The list was never read: ">" reads it and starts from its first file.
+    mouse.clickCentre (Access::nextButton (tab));
+    EXPECT_EQ (lastLoadedLength(), 100);
+    EXPECT_EQ (labelText(), "a");
+}
