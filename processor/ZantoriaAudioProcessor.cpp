@@ -76,8 +76,9 @@ void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffe
     const auto sideView = getBusView (buffer, true, 1);
     auto outView = getBusView (buffer, false, 0);
 
-    const auto* sidechainBus = getBus (true, 1);
-    const bool sidechainLive = sidechainBus != nullptr && sidechainBus->getNumberOfChannels() > 0 && numSamples > 0;
+    // One condition for the flag and the routing: the view is empty when the bus is absent or
+    // disabled, and also when the host buffer lacks its channels.
+    const bool sidechainLive = sideView.getNumChannels() > 0 && numSamples > 0;
     sidechainConnected.store (sidechainLive);
 
     audio1Level.store (numSamples > 0 ? mainView.getMagnitude (0, mainView.getNumSamples()) : 0.0f, std::memory_order_relaxed);
@@ -95,7 +96,7 @@ void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffe
         setLatencySamples (latency);
     }
 
-    if (! sidechainLive || sideView.getNumChannels() == 0)
+    if (! sidechainLive)
     {
         passMainThrough (mainView, outView);
         return;
@@ -163,7 +164,8 @@ bool ZantoriaAudioProcessor::hasEditor() const { return true; }
 int ZantoriaAudioProcessor::getNumPrograms() { return 1; }
 int ZantoriaAudioProcessor::getCurrentProgram() { return 0; }
 void ZantoriaAudioProcessor::setCurrentProgram (int) {}
-const juce::String ZantoriaAudioProcessor::getProgramName (int) { return {}; }
+// A host lists the one program; a nameless one fails VST3 validation.
+const juce::String ZantoriaAudioProcessor::getProgramName (int) { return "Default"; }
 void ZantoriaAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================

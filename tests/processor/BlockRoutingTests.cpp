@@ -179,3 +179,22 @@ TEST_F (BlockRouting, BlocksLongerThanPreparedAreProcessedWhole)
         EXPECT_GT (buffer.getMagnitude (0, samples - 64, 64), 0.0f) << "the tail of a " << samples << "-sample block";
     }
 }
+
+TEST_F (BlockRouting, HostBufferWithoutTheSidechainChannelsPassesThroughAndSaysSo)
+{
+    processor->prepareToPlay (kSampleRate, kBlockSize);
+    auto live = hostBuffer (testsignals::noise (2, kBlockSize, 6, 0.5f), testsignals::noise (2, kBlockSize, 7, 0.5f));
+    runBlock (live);
+    ASSERT_TRUE (processor->sidechainConnected.load());
+
+    // The layout promises four channels; this host buffer carries only the main input's two.
+    auto buffer = testsignals::noise (2, kBlockSize, 9, 0.5f);
+    const auto main = buffer;
+    runBlock (buffer);
+
+    EXPECT_FALSE (processor->sidechainConnected.load());
+    EXPECT_EQ (processor->audio2Level.load(), 0.0f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlockSize; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), main.getSample (c, i));
+}

@@ -34,7 +34,7 @@ TEST_F (Processor, FreshInstanceDescribesItself)
     EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_TRUE (processor->getProgramName (0).isEmpty());
+    EXPECT_EQ (processor->getProgramName (0), "Default");
     EXPECT_TRUE (processor->hasEditor());
     EXPECT_EQ (processor->sampleRate, 44100.0);
     EXPECT_TRUE (processor->getTrackName().isEmpty());
