@@ -49,6 +49,9 @@ void ZantoriaAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
 
     engine.prepare (std::max (1, getTotalNumOutputChannels()), maximumExpectedSamplesPerBlock, sampleRate,
                     vocoder, gate, swap, interleave);
+
+    // A project opened in a spectral mode reports its delay before processing starts.
+    reportLatency (getEngineMode(), vocoder.resolution);
 }
 
 void ZantoriaAudioProcessor::releaseResources() {}
@@ -89,12 +92,7 @@ void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffe
 
     // Reported on pass-through blocks too, so the host's delay compensation stays put
     // while the sidechain comes and goes.
-    const int latency = BlendEngine::getLatencySamples (algorithm, getVocoderParams().resolution);
-    if (latency != reportedLatency)
-    {
-        reportedLatency = latency;
-        setLatencySamples (latency);
-    }
+    reportLatency (algorithm, getVocoderParams().resolution);
 
     if (! sidechainLive)
     {
@@ -133,6 +131,13 @@ void ZantoriaAudioProcessor::passMainThrough (const juce::AudioBuffer<float>& ma
         if (source != destination)
             juce::FloatVectorOperations::copy (destination, source, numSamples);
     }
+}
+
+void ZantoriaAudioProcessor::reportLatency (int algorithm, int resolution)
+{
+    const int latency = BlendEngine::getLatencySamples (algorithm, resolution);
+    if (reportedLatency.exchange (latency) != latency)
+        setLatencySamples (latency);
 }
 
 juce::AudioBuffer<float> ZantoriaAudioProcessor::getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex)

@@ -158,7 +158,8 @@ public:
     const char* modTargetId = nullptr;
     float modTargetValue = 0.0f;
 
-    int reportedLatency = 0;
+    // Written per block and by prepare and restore, so that a host knows it before the first block.
+    std::atomic<int> reportedLatency { 0 };
 
     juce::String trackName;
     juce::SpinLock trackNameLock;
@@ -171,6 +172,9 @@ private:
     void processPluginBlock (juce::AudioBuffer<float>& buffer);
 
     void passMainThrough (const juce::AudioBuffer<float>& mainView, juce::AudioBuffer<float>& outView);
+
+    // Tells the host of the algorithm's latency when it differs from the one last told.
+    void reportLatency (int algorithm, int resolution);
 
     TransportState readTransport() const;
     // One block's copy of a sequencer's steps; a step that is not finite plays as 0.

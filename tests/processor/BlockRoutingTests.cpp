@@ -198,3 +198,21 @@ TEST_F (BlockRouting, HostBufferWithoutTheSidechainChannelsPassesThroughAndSaysS
         for (int i = 0; i < kBlockSize; ++i)
             ASSERT_EQ (buffer.getSample (c, i), main.getSample (c, i));
 }
+
+TEST_F (BlockRouting, PrepareReportsTheLatencyBeforeAnyBlock)
+{
+    LatencyListener listener;
+    processor->addListener (&listener);
+    setRaw (ParamIds::mode, modeFftVocoder);
+    setRaw (ParamIds::resolution, 9.0f);
+
+    processor->prepareToPlay (kSampleRate, kBlockSize);
+    EXPECT_EQ (processor->getLatencySamples(), 1 << 9);
+    EXPECT_EQ (listener.changes, 1);
+
+    auto buffer = hostBuffer (testsignals::noise (2, kBlockSize, 1, 0.5f), testsignals::noise (2, kBlockSize, 2, 0.5f));
+    runBlock (buffer);
+    EXPECT_EQ (listener.changes, 1) << "the first block has nothing new to report";
+
+    processor->removeListener (&listener);
+}
