@@ -4,10 +4,11 @@
 #include "processor/ParameterReaders.h"
 
 #include <algorithm>
+#include <cmath>
 
 ZantoriaAudioProcessor::ZantoriaAudioProcessor()
     : juce::AudioProcessor (createBusesProperties()),
-      apvts (*this, nullptr, juce::Identifier ("Zantoria"), createParameterLayout())
+      apvts (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
     formatManager.registerBasicFormats();
 
@@ -233,7 +234,13 @@ void ZantoriaAudioProcessor::setStepValue (int sequencer, int step, float value)
         || static_cast<unsigned> (step) >= (unsigned) numSteps)
         return;
 
-    stepValues[sequencer][step].store (value);
+    stepValues[sequencer][step].store (limitStepValue (value));
+}
+
+float ZantoriaAudioProcessor::limitStepValue (double value)
+{
+    // Clamped in double, so that a huge value becomes an end of the range rather than an infinity.
+    return std::isfinite (value) ? (float) std::clamp (value, -1.0, 1.0) : 0.0f;
 }
 
 //==============================================================================
