@@ -58,12 +58,14 @@ struct VocoderBandStateArrays
     VocoderBandState get (int band) const noexcept;
 };
 
-// Output level ramp of one channel; a negative startFx means no block has been seen yet.
+// Output level ramp of one channel. Until it has seen a block the levels apply at once; the
+// flag stands apart from the levels, which a step value beyond -1..1 can make negative.
 struct LevelRamp
 {
-    float startFx = -1.0f, startSig1 = -1.0f, startSig2 = -1.0f;
+    float startFx = 0.0f, startSig1 = 0.0f, startSig2 = 0.0f;
     float targetFx = 0.0f, targetSig1 = 0.0f, targetSig2 = 0.0f;
     int count = 0;
+    bool hasSeenBlock = false;
 };
 
 // The two-input blend engine: fourteen algorithm kernels followed by a common

@@ -11,6 +11,14 @@ constexpr int rampLength = 128;
 constexpr float rampStep = 1.0f / (float) rampLength;
 constexpr float rampThreshold = 0.001f;
 
+// The filter bank's fallback too: a rate of 0 or NaN would make every coefficient non-finite.
+constexpr double fallbackSampleRate = 44100.0;
+
+double usableSampleRate (double sampleRate)
+{
+    return (std::isfinite (sampleRate) && sampleRate > 0.0) ? sampleRate : fallbackSampleRate;
+}
+
 // Corners at or above Nyquist make the cuts and shelves unstable; every corner
 // below this fraction of the sample rate keeps its exact response.
 constexpr float maxCornerFraction = 0.499f;
@@ -51,7 +59,7 @@ void clearIfNonFinite (float& z1, float& z2)
 void BlendEngine::designOutputStage (double sampleRate, const OutputStageParams& params)
 {
     auto& s = outputSetup;
-    const float sr = (float) sampleRate;
+    const float sr = (float) usableSampleRate (sampleRate);
     const float w = twoPi / sr;
 
     // Low cut (high-pass, Q = 1/sqrt 2).
@@ -155,8 +163,9 @@ void BlendEngine::runOutputStage (int channel, float* out, const float* dry1, co
             sig2 += (weightSig2 - sig2) * sequencer.resumeWeight;
         }
 
-        if (ramp.startFx < 0.0f)
+        if (! ramp.hasSeenBlock)
         {
+            ramp.hasSeenBlock = true;
             ramp.startFx = ramp.targetFx = fx;
             ramp.startSig1 = ramp.targetSig1 = sig1;
             ramp.startSig2 = ramp.targetSig2 = sig2;

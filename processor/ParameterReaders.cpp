@@ -67,6 +67,16 @@ int ZantoriaAudioProcessor::readIntegerField (const char* parameterId) const
                           static_cast<int> (spec->end));
 }
 
+int ZantoriaAudioProcessor::readRawIntegerField (const char* parameterId) const
+{
+    const auto* spec = findParameterSpec (parameterId);
+    jassert (spec != nullptr);
+    return truncateToInt (readRawField (parameterId),
+                          static_cast<int> (spec->defaultValue),
+                          static_cast<int> (spec->start),
+                          static_cast<int> (spec->end));
+}
+
 int ZantoriaAudioProcessor::readModeIndex() const
 {
     // One past either end of the table still reads as "outside the table".

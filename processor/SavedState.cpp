@@ -1,6 +1,10 @@
 #include "processor/ZantoriaAudioProcessor.h"
 
 #include "editor/ThemePalette.h"
+#include "processor/ParameterReaders.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -9,12 +13,244 @@ const juce::Identifier uiPrefsType ("UIPrefs");
 const juce::Identifier themeProperty ("theme");
 const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+
+// A real state is a few kilobytes. JUCE's XML parser needs time quadratic in the length of
+// some inputs (a long run of character references in one value), so a larger block is
+// refused unread.
+constexpr int maxStateBytes = 64 * 1024;
+
+// The state is a root with PARAM, StepSequencer and UIPrefs children: two levels, and a
+// margin. JUCE's parser recurses once per level, so deep nesting would exhaust the stack.
+constexpr int maxElementDepth = 4;
 
 // Step property names: "s0".."s15" for sequencer 1, "m1s0".."m1s15" for sequencer 2.
 juce::Identifier stepProperty (int sequencer, int step)
 {
     return juce::Identifier ((sequencer == 0 ? "s" : "m1s") + juce::String (step));
 }
+
+// The text juce::AudioProcessor::getXmlFromBinary would parse, or an empty string when the
+// block is not in copyXmlToBinary's wrapping (magic number, 32-bit length, UTF-8 text).
+juce::String xmlTextOf (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+    constexpr int headerBytes = 8;
+
+    if (data == nullptr || sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (declaredLength <= 0)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes,
+                                   std::min (sizeInBytes - headerBytes, declaredLength));
+}
+
+// Walks XML text the way JUCE's parser reads it, without building anything, and tells
+// whether its elements nest no deeper than a limit. Text outside the plain form the state is
+// written in is refused as well, because there JUCE's parser reads markup unlike a conforming
+// one: it expands a DTD's entities recursively without limit, and takes an unknown entity
+// reference to run up to the next ';', wherever that is.
+class NestingCheck
+{
+public:
+    // The text must be the string the parser is given (JUCE re-encodes the block's UTF-8
+    // when it makes that string, turning overlong forms into plain ASCII).
+    explicit NestingCheck (const juce::String& text) : p (text.toRawUTF8()) {}
+
+    bool nestsWithin (int maxDepth)
+    {
+        int depth = 0;
+
+        for (;;)
+        {
+            if (*p == 0)
+                return false; // the root never closed: the parser fails as well
+
+            if (*p != '<')
+            {
+                if (depth == 0 && ! isWhitespace (*p))
+                    return false;
+                if (*p != '&')
+                    ++p;
+                else if (! skipReference())
+                    return false;
+                continue;
+            }
+
+            if (startsWith ("<?"))
+            {
+                if (! skipPast (2, "?>"))
+                    return false;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipPast (4, "-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (depth == 0 || ! skipPast (9, "]]>"))
+                    return false;
+            }
+            else if (startsWith ("</"))
+            {
+                p += 2;
+                if (depth == 0 || ! skipName())
+                    return false;
+                skipWhitespace();
+                if (*p++ != '>')
+                    return false;
+                if (--depth == 0)
+                    return true; // the parser reads nothing after the root
+            }
+            else
+            {
+                // A start tag; "<!" declarations fail here, having no name.
+                ++p;
+                bool selfClosing = false;
+                if (! skipName() || ! skipAttributes (selfClosing))
+                    return false;
+                if (selfClosing && depth == 0)
+                    return true;
+                if (! selfClosing && ++depth > maxDepth)
+                    return false;
+            }
+        }
+    }
+
+private:
+    const char* p;
+
+    // JUCE's own tests: ASCII white space, and its identifier characters below 128.
+    static bool isWhitespace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
+    static bool isNameChar (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool startsWith (const char* prefix) const { return std::strncmp (p, prefix, std::strlen (prefix)) == 0; }
+
+    bool skipPast (size_t opening, const char* terminator)
+    {
+        const auto* end = std::strstr (p + opening, terminator);
+        if (end == nullptr)
+            return false;
+        p = end + std::strlen (terminator);
+        return true;
+    }
+
+    void skipWhitespace()
+    {
+        while (isWhitespace (*p))
+            ++p;
+    }
+
+    bool skipName()
+    {
+        const auto* start = p;
+        while (isNameChar (*p))
+            ++p;
+        return p != start;
+    }
+
+    // Attributes up to the end of a start tag: name, '=', quoted value, in any number.
+    bool skipAttributes (bool& selfClosing)
+    {
+        for (;;)
+        {
+            skipWhitespace();
+
+            if (*p == '>')
+            {
+                ++p;
+                return true;
+            }
+
+            if (p[0] == '/' && p[1] == '>')
+            {
+                p += 2;
+                selfClosing = true;
+                return true;
+            }
+
+            if (! skipName())
+                return false;
+            skipWhitespace();
+            if (*p++ != '=')
+                return false;
+            skipWhitespace();
+            if (! skipQuotedValue())
+                return false;
+        }
+    }
+
+    bool skipQuotedValue()
+    {
+        const char quote = *p;
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        for (++p; *p != quote;)
+        {
+            if (*p == 0)
+                return false;
+            if (*p == '&')
+            {
+                if (! skipReference())
+                    return false;
+            }
+            else
+            {
+                ++p;
+            }
+        }
+
+        ++p;
+        return true;
+    }
+
+    // The five predefined entities and numeric character references, each of which JUCE
+    // reads to its own ';'. Every other reference is refused.
+    bool skipReference()
+    {
+        ++p;
+
+        for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto length = (int) std::strlen (name);
+            if (juce::CharPointer_UTF8 (p).compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+            {
+                p += length;
+                return true;
+            }
+        }
+
+        if (*p++ != '#')
+            return false;
+
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+
+        int digits = 0;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p) >= 0
+                   : (*p >= '0' && *p <= '9'))
+        {
+            ++p;
+            ++digits;
+        }
+
+        if (digits == 0 || digits > (hex ? 8 : 12) || *p != ';')
+            return false;
+
+        ++p;
+        return true;
+    }
+};
 } // namespace
 
 void ZantoriaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -44,37 +280,78 @@ void ZantoriaAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (wrapperType == wrapperType_Standalone)
         return;
 
+    // A host restores whatever a project file holds, damaged or crafted: what could exhaust
+    // the parser's time or stack is refused before any parsing.
+    if (sizeInBytes > maxStateBytes)
+        return;
+
+    const auto text = xmlTextOf (data, sizeInBytes);
+    if (text.isEmpty() || ! NestingCheck (text).nestsWithin (maxElementDepth))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    const auto restored = juce::ValueTree::fromXml (*xml);
 
-    const auto steps = tree.getChildWithName (stepSequencerType);
+    // Only the first of each child counts; none of them goes on into the parameter tree.
+    const auto steps = restored.getChildWithName (stepSequencerType);
     if (steps.isValid())
         for (int sequencer = 0; sequencer < numSequencers; ++sequencer)
             for (int step = 0; step < numSteps; ++step)
-                stepValues[sequencer][step].store ((float) (double) steps.getProperty (stepProperty (sequencer, step), 0.0));
+                stepValues[sequencer][step].store (limitStepValue ((double) steps.getProperty (stepProperty (sequencer, step), 0.0)));
 
-    const auto prefs = tree.getChildWithName (uiPrefsType);
+    const auto prefs = restored.getChildWithName (uiPrefsType);
     if (prefs.isValid())
         currentPalette.store ((int) prefs.getProperty (themeProperty, 0) == 1 ? &darkPalette : &lightPalette);
 
-    tree.removeChild (steps, nullptr);
-    tree.removeChild (prefs, nullptr);
+    apvts.replaceState (parameterTreeFrom (restored));
 
-    // Projects saved before "heat" was renamed carry it as "warmth".
-    for (auto child : tree)
-    {
-        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == "warmth")
-        {
-            child.setProperty (idProperty, "heat", nullptr);
-            break;
-        }
-    }
-
-    apvts.replaceState (tree);
+    // The host learns of the restored mode's latency now, not on the first block. The
+    // second sequencer's override belongs to the audio thread, which may be running.
+    reportLatency (getEngineMode(), readRawIntegerField (ParamIds::resolution));
 
     if (onStateRestored)
         onStateRestored();
+}
+
+juce::ValueTree ZantoriaAudioProcessor::parameterTreeFrom (const juce::ValueTree& restored) const
+{
+    // JUCE's value-tree state would apply every child whose "id" matches, of any type and
+    // the last one winning, and would keep every other child and the root's name to save
+    // them back. It gets the first PARAM child of each parameter, under our own root.
+    juce::ValueTree tree (stateType);
+    juce::StringArray taken;
+    bool warmthRenamed = false;
+
+    for (const auto& child : restored)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        auto id = child.getProperty (idProperty).toString();
+
+        // Projects saved before "heat" was renamed carry it as "warmth".
+        if (id == "warmth" && ! warmthRenamed)
+        {
+            id = "heat";
+            warmthRenamed = true;
+        }
+
+        if (apvts.getParameter (id) == nullptr || taken.contains (id))
+            continue;
+
+        taken.add (id);
+
+        // Without a usable value the parameter takes its default, as it does when absent;
+        // a NaN would otherwise reach the host and be saved again.
+        const auto value = (double) child.getProperty (valueProperty);
+        if (! child.hasProperty (valueProperty) || ! std::isfinite (value))
+            continue;
+
+        tree.appendChild (juce::ValueTree (paramType, { { idProperty, id }, { valueProperty, value } }), nullptr);
+    }
+
+    return tree;
 }

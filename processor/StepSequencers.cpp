@@ -146,12 +146,8 @@ bool advances (const ZantoriaAudioProcessor::TransportState& t, double cycleLeng
 
 void ZantoriaAudioProcessor::loadSteps (int sequencer, float (&steps)[numSteps]) const
 {
-    // A restored state can carry anything; a step that is not finite plays as 0.
     for (int i = 0; i < numSteps; ++i)
-    {
-        const float value = stepValues[sequencer][i].load();
-        steps[i] = std::isfinite (value) ? value : 0.0f;
-    }
+        steps[i] = limitStepValue (stepValues[sequencer][i].load());
 }
 
 SequencerBlockState ZantoriaAudioProcessor::runSequencers (int algorithm, int modeIndex)

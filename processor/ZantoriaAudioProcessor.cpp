@@ -4,10 +4,11 @@
 #include "processor/ParameterReaders.h"
 
 #include <algorithm>
+#include <cmath>
 
 ZantoriaAudioProcessor::ZantoriaAudioProcessor()
     : juce::AudioProcessor (createBusesProperties()),
-      apvts (*this, nullptr, juce::Identifier ("Zantoria"), createParameterLayout())
+      apvts (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
     formatManager.registerBasicFormats();
 
@@ -50,6 +51,9 @@ void ZantoriaAudioProcessor::prepareToPlay (double newSampleRate, int maximumExp
     engine.prepare (std::max (1, getTotalNumOutputChannels()), maximumExpectedSamplesPerBlock, sampleRate,
                     vocoder, gate, swap, interleave);
 
+    // A project opened in a spectral mode reports its delay before processing starts.
+    reportLatency (getEngineMode(), vocoder.resolution);
+
     prepareFilePlayer (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
@@ -78,8 +82,9 @@ void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffe
     const auto sideView = getBusView (buffer, true, 1);
     auto outView = getBusView (buffer, false, 0);
 
-    const auto* sidechainBus = getBus (true, 1);
-    const bool sidechainLive = sidechainBus != nullptr && sidechainBus->getNumberOfChannels() > 0 && numSamples > 0;
+    // One condition for the flag and the routing: the view is empty when the bus is absent or
+    // disabled, and also when the host buffer lacks its channels.
+    const bool sidechainLive = sideView.getNumChannels() > 0 && numSamples > 0;
     sidechainConnected.store (sidechainLive);
 
     audio1Level.store (numSamples > 0 ? mainView.getMagnitude (0, mainView.getNumSamples()) : 0.0f, std::memory_order_relaxed);
@@ -90,14 +95,9 @@ void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffe
 
     // Reported on pass-through blocks too, so the host's delay compensation stays put
     // while the sidechain comes and goes.
-    const int latency = BlendEngine::getLatencySamples (algorithm, getVocoderParams().resolution);
-    if (latency != reportedLatency)
-    {
-        reportedLatency = latency;
-        setLatencySamples (latency);
-    }
+    reportLatency (algorithm, getVocoderParams().resolution);
 
-    if (! sidechainLive || sideView.getNumChannels() == 0)
+    if (! sidechainLive)
     {
         passMainThrough (mainView, outView);
         return;
@@ -136,6 +136,13 @@ void ZantoriaAudioProcessor::passMainThrough (const juce::AudioBuffer<float>& ma
     }
 }
 
+void ZantoriaAudioProcessor::reportLatency (int algorithm, int resolution)
+{
+    const int latency = BlendEngine::getLatencySamples (algorithm, resolution);
+    if (reportedLatency.exchange (latency) != latency)
+        setLatencySamples (latency);
+}
+
 juce::AudioBuffer<float> ZantoriaAudioProcessor::getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex)
 {
     const auto* bus = getBus (isInput, busIndex);
@@ -165,7 +172,8 @@ bool ZantoriaAudioProcessor::hasEditor() const { return true; }
 int ZantoriaAudioProcessor::getNumPrograms() { return 1; }
 int ZantoriaAudioProcessor::getCurrentProgram() { return 0; }
 void ZantoriaAudioProcessor::setCurrentProgram (int) {}
-const juce::String ZantoriaAudioProcessor::getProgramName (int) { return {}; }
+// A host lists the one program; a nameless one fails VST3 validation.
+const juce::String ZantoriaAudioProcessor::getProgramName (int) { return "Default"; }
 void ZantoriaAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 //==============================================================================
@@ -228,7 +236,13 @@ void ZantoriaAudioProcessor::setStepValue (int sequencer, int step, float value)
         || static_cast<unsigned> (step) >= (unsigned) numSteps)
         return;
 
-    stepValues[sequencer][step].store (value);
+    stepValues[sequencer][step].store (limitStepValue (value));
+}
+
+float ZantoriaAudioProcessor::limitStepValue (double value)
+{
+    // Clamped in double, so that a huge value becomes an end of the range rather than an infinity.
+    return std::isfinite (value) ? (float) std::clamp (value, -1.0, 1.0) : 0.0f;
 }
 
 //==============================================================================

@@ -19,6 +19,8 @@ public:
     static constexpr int numSequencers = 2;
     static constexpr int numSteps = 16;
     static constexpr double defaultSampleRate = 44100.0;
+    // Type of the parameter tree, and the root element of the saved state.
+    static constexpr const char* stateType = "Zantoria";
 
     ZantoriaAudioProcessor();
     ~ZantoriaAudioProcessor() override;
@@ -65,7 +67,12 @@ public:
     // Editor-facing accessors (message thread).
     juce::String getTrackName() const;
     float getStepValue (int sequencer, int step) const;
+    // Stores the value as limitStepValue makes it.
     void setStepValue (int sequencer, int step, float value);
+
+    // Step values are bipolar: anything beyond -1..1 is brought to the nearer end, and a
+    // value that is not finite counts as 0.
+    static float limitStepValue (double value);
 
     //==============================================================================
     // Step sequencers on the host transport.
@@ -169,7 +176,8 @@ public:
     const char* modTargetId = nullptr;
     float modTargetValue = 0.0f;
 
-    int reportedLatency = 0;
+    // Written per block and by prepare and restore, so that a host knows it before the first block.
+    std::atomic<int> reportedLatency { 0 };
 
     juce::String trackName;
     juce::SpinLock trackNameLock;
@@ -196,8 +204,14 @@ private:
 
     void passMainThrough (const juce::AudioBuffer<float>& mainView, juce::AudioBuffer<float>& outView);
 
+    // Tells the host of the algorithm's latency when it differs from the one last told.
+    void reportLatency (int algorithm, int resolution);
+
+    // Rebuilds the parameter tree of a restored state from what this processor knows.
+    juce::ValueTree parameterTreeFrom (const juce::ValueTree& restored) const;
+
     TransportState readTransport() const;
-    // One block's copy of a sequencer's steps; a step that is not finite plays as 0.
+    // One block's copy of a sequencer's steps, each through limitStepValue (the array is public).
     void loadSteps (int sequencer, float (&steps)[numSteps]) const;
 
     // The channels of one bus inside the host buffer; empty when the bus is absent or disabled.
@@ -209,6 +223,8 @@ private:
     float readRawField (const char* parameterId) const;
     // An integer-like field, truncated after clamping to the parameter's range.
     int readIntegerField (const char* parameterId) const;
+    // The same without the override.
+    int readRawIntegerField (const char* parameterId) const;
     int readModeIndex() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZantoriaAudioProcessor)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -300,5 +301,61 @@ TEST (OutputStage, SequencerStepsAndGlide)
         rig.process (passThroughAlgorithm, x, x, mainInput, sidechain, out);
         EXPECT_NEAR (out.getSample (0, 8), std::tanh (c.sig1 * 0.2f + c.fx * 0.1f + c.sig2 * 0.3f), kFloatTolerance)
             << "phase " << c.phase << " smoothing " << c.smoothing;
+    }
+}
+
+TEST (OutputStage, NegativeLevelsFromStepsBeyondTheRangeStillRamp)
+{
+    // Steps of 2 give m = 1.5: effect level 2 - 2m = -1, Signal 1 at 0, Signal 2 at 2m - 1 = 2.
+    FrameTestRig rig;
+    rig.makeToneStageTransparent();
+    rig.sequencer.enabled = true;
+    std::fill (std::begin (rig.sequencer.steps), std::end (rig.sequencer.steps), 2.0f);
+    rig.prepare (1, 64);
+
+    const float xValue = 0.1f, mainValue = 0.2f, sidechainValue = 0.3f;
+    const auto x = testsignals::dc (1, 64, xValue);
+    const auto mainInput = testsignals::dc (1, 64, mainValue);
+    const auto sidechain = testsignals::dc (1, 64, sidechainValue);
+    juce::AudioBuffer<float> out (1, 64);
+    rig.process (passThroughAlgorithm, x, x, mainInput, sidechain, out);
+    EXPECT_NEAR (out.getSample (0, 63), std::tanh (-xValue + 2.0f * sidechainValue), kFloatTolerance);
+
+    // Back to the dials (effect 1, both signals 0): a ramp from the levels above, not a jump.
+    rig.sequencer.enabled = false;
+    rig.process (passThroughAlgorithm, x, x, mainInput, sidechain, out);
+    for (const int n : { 0, 32, 63 })
+    {
+        const float u = (float) n / 128.0f;
+        const float fx = -1.0f + 2.0f * u, sig2 = 2.0f - 2.0f * u;
+        EXPECT_NEAR (out.getSample (0, n), std::tanh (fx * xValue + sig2 * sidechainValue), kFloatTolerance) << "sample " << n;
+    }
+}
+
+TEST (OutputStage, UnusableSampleRatesDesignTheFiltersFor44100Hz)
+{
+    // Every filter on; a rate of 0 or NaN would make each coefficient non-finite.
+    const auto runAt = [] (double rate)
+    {
+        FrameTestRig rig;
+        rig.output.heat = 100.0f;
+        rig.output.fxLowCutHz = 100.0f;
+        rig.output.fxHiCutHz = 8000.0f;
+        rig.prepare (2, 512, 44100.0);
+        rig.sampleRate = rate;
+        const auto x = testsignals::noise (2, 512, 21, 0.5f);
+        juce::AudioBuffer<float> out (2, 512);
+        for (int block = 0; block < 3; ++block)
+            rig.process (passThroughAlgorithm, x, x, out);
+        return out;
+    };
+
+    const auto reference = runAt (44100.0);
+    for (const double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        const auto out = runAt (rate);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (out.getSample (c, i), reference.getSample (c, i)) << rate << " Hz, channel " << c << ", sample " << i;
     }
 }

@@ -2,53 +2,15 @@
 // checks what a host sees of it.
 
 #include "BusLayouts.h"
+#include "HostedPlugin.h"
 #include "TestSignals.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <memory>
 
 namespace
 {
-constexpr double hostSampleRate = 48000.0;
-constexpr int hostBlockSize = 512;
 // Normalised defaults travel as doubles through VST3 and back to float.
 constexpr float kNormalisedTolerance = 1.0e-6f;
-
-class HostedPlugin : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        // The module sits in Zantoria.vst3/Contents/<architecture>-linux/; hosts open the bundle.
-        const auto bundle = juce::File (ZANTORIA_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
-        ASSERT_TRUE (bundle.hasFileExtension ("vst3")) << bundle.getFullPathName();
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << bundle.getFullPathName();
-        description = *found[0];
-
-        juce::String error;
-        plugin = format.createInstanceFromDescription (description, hostSampleRate, hostBlockSize, error);
-        ASSERT_NE (plugin, nullptr) << error;
-    }
-
-    void TearDown() override
-    {
-        if (plugin != nullptr)
-            plugin->releaseResources();
-        plugin.reset();
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-};
 
 // What a host can see of each parameter: its name and normalised default.
 struct HostParameter

@@ -179,3 +179,40 @@ TEST_F (BlockRouting, BlocksLongerThanPreparedAreProcessedWhole)
         EXPECT_GT (buffer.getMagnitude (0, samples - 64, 64), 0.0f) << "the tail of a " << samples << "-sample block";
     }
 }
+
+TEST_F (BlockRouting, HostBufferWithoutTheSidechainChannelsPassesThroughAndSaysSo)
+{
+    processor->prepareToPlay (kSampleRate, kBlockSize);
+    auto live = hostBuffer (testsignals::noise (2, kBlockSize, 6, 0.5f), testsignals::noise (2, kBlockSize, 7, 0.5f));
+    runBlock (live);
+    ASSERT_TRUE (processor->sidechainConnected.load());
+
+    // The layout promises four channels; this host buffer carries only the main input's two.
+    auto buffer = testsignals::noise (2, kBlockSize, 9, 0.5f);
+    const auto main = buffer;
+    runBlock (buffer);
+
+    EXPECT_FALSE (processor->sidechainConnected.load());
+    EXPECT_EQ (processor->audio2Level.load(), 0.0f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlockSize; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), main.getSample (c, i));
+}
+
+TEST_F (BlockRouting, PrepareReportsTheLatencyBeforeAnyBlock)
+{
+    LatencyListener listener;
+    processor->addListener (&listener);
+    setRaw (ParamIds::mode, modeFftVocoder);
+    setRaw (ParamIds::resolution, 9.0f);
+
+    processor->prepareToPlay (kSampleRate, kBlockSize);
+    EXPECT_EQ (processor->getLatencySamples(), 1 << 9);
+    EXPECT_EQ (listener.changes, 1);
+
+    auto buffer = hostBuffer (testsignals::noise (2, kBlockSize, 1, 0.5f), testsignals::noise (2, kBlockSize, 2, 0.5f));
+    runBlock (buffer);
+    EXPECT_EQ (listener.changes, 1) << "the first block has nothing new to report";
+
+    processor->removeListener (&listener);
+}

@@ -169,11 +169,12 @@ TEST_F (ParameterReadersTest, OverrideReachesOnlyTheFieldsOfItsTargetParameter)
     }
 }
 
-TEST_F (ParameterReadersTest, NaNFromSavedStateReadsAsDefault)
+TEST_F (ParameterReadersTest, NaNFromTheHostReadsAsDefault)
 {
-    restoreParameterTexts ({ { "mode", "nan" }, { "direction", "nan" }, { "resolution", "nan" },
-                             { "biChunk", "nan" }, { "vocDrive", "nan" }, { "heat", "nan" },
-                             { "mathTilt", "nan" }, { "seqBars", "nan" } });
+    // A host can send a NaN as a parameter's normalised value, and JUCE's ranges pass it on.
+    for (const auto* id : { ParamIds::mode, ParamIds::direction, ParamIds::resolution, ParamIds::biChunk,
+                            ParamIds::vocDrive, ParamIds::heat, ParamIds::mathTilt, ParamIds::seqBars })
+        processor->apvts.getParameter (id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
     ASSERT_TRUE (std::isnan (raw (ParamIds::resolution))) << "this fixture needs a NaN raw value";
 
     EXPECT_EQ (processor->getEngineMode(), 3);

@@ -25,20 +25,4 @@ protected:
     {
         return processor->apvts.getRawParameterValue (parameterId)->load();
     }
-
-    // Restores a state whose parameter children carry the given texts as values, as a
-    // saved project or preset would.
-    void restoreParameterTexts (std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        juce::XmlElement root ("Zantoria");
-        for (const auto& [id, text] : values)
-        {
-            auto* child = root.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", text);
-        }
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (root, block);
-        processor->setStateInformation (block.getData(), (int) block.getSize());
-    }
 };

@@ -1,9 +1,18 @@
+#include "CraftedStates.h"
 #include "ProcessorTestSupport.h"
+#include "TestSignals.h"
 
 #include "editor/ThemePalette.h"
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace
 {
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 256;
+
 class SavedState : public ProcessorTest
 {
 protected:
@@ -26,6 +35,31 @@ protected:
         processor->setStateInformation (block.getData(), (int) block.getSize());
         processor->onStateRestored = nullptr;
         return notices;
+    }
+
+    int restoreBlock (const juce::MemoryBlock& block)
+    {
+        int notices = 0;
+        processor->onStateRestored = [&notices] { ++notices; };
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        processor->onStateRestored = nullptr;
+        return notices;
+    }
+
+    // Two blocks with a live sidechain in each mode, with the restored steps and parameters.
+    void expectFiniteOutputInEveryMode()
+    {
+        juce::MidiBuffer midi;
+        for (int mode = 0; mode < numModes; ++mode)
+        {
+            setRaw (ParamIds::mode, (float) mode);
+            for (int block = 0; block < 2; ++block)
+            {
+                auto buffer = testsignals::noise (4, kBlockSize, 2 * mode + block, 0.5f);
+                processor->processBlock (buffer, midi);
+                ASSERT_TRUE (testsignals::allFinite (buffer)) << modeTable[(size_t) mode].name;
+            }
+        }
     }
 };
 } // namespace
@@ -136,7 +170,7 @@ TEST_F (SavedState, OldWarmthIdIsReadAsHeatOnce)
     EXPECT_FLOAT_EQ (raw (ParamIds::heat), 80.0f);
 
     const auto saved = savedXml();
-    EXPECT_NE (saved->getChildByAttribute ("id", "warmth"), nullptr) << "the second old child stays as it was";
+    EXPECT_EQ (saved->getChildByAttribute ("id", "warmth"), nullptr) << "the second old child names no parameter";
 }
 
 TEST_F (SavedState, RootOfAnyNameIsApplied)
@@ -165,4 +199,82 @@ TEST_F (SavedState, UnreadableBlocksChangeNothing)
     EXPECT_EQ (notices, 0);
     EXPECT_FLOAT_EQ (raw (ParamIds::heat), 40.0f);
     EXPECT_EQ (processor->getStepValue (0, 0), 0.25f);
+}
+
+TEST_F (SavedState, CraftedBlocksAreAppliedOrRefusedAndTheNextSaveIsClean)
+{
+    processor->prepareToPlay (kSampleRate, kBlockSize);
+
+    for (const auto& c : craftedstates::cases())
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (restoreBlock (craftedstates::baseline()), 1);
+
+        EXPECT_EQ (restoreBlock (c.block), c.applied ? 1 : 0);
+        for (auto* parameter : processor->getParameters())
+            EXPECT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (100);
+
+        const auto saved = savedXml();
+        ASSERT_NE (saved, nullptr);
+        craftedstates::expectCleanSave (*saved);
+        craftedstates::expectObserved (craftedstates::observe (*saved), c.applied ? c.expected : craftedstates::baselineObserved);
+
+        expectFiniteOutputInEveryMode();
+    }
+}
+
+TEST_F (SavedState, LatencyOfARestoredModeIsKnownBeforeAnyBlock)
+{
+    ASSERT_EQ (processor->getLatencySamples(), 0);
+    ASSERT_EQ (restoreBlock (craftedstates::wrap (craftedstates::document (craftedstates::validContent))), 1);
+    EXPECT_EQ (processor->getLatencySamples(), craftedstates::validLatencySamples);
+
+    // A refused block (nested too deeply) leaves it; the baseline's mode, the classic vocoder, has none.
+    EXPECT_EQ (restoreBlock (craftedstates::wrap (craftedstates::document (
+                   "<PARAM id=\"mode\" value=\"0\"/><a><b><c><d></d></c></b></a>"))), 0);
+    EXPECT_EQ (processor->getLatencySamples(), craftedstates::validLatencySamples);
+    restoreBlock (craftedstates::baseline());
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+}
+
+TEST_F (SavedState, RestoresFromTheMessageThreadWhileBlocksRunKeepTheOutputFinite)
+{
+    processor->prepareToPlay (kSampleRate, kBlockSize);
+    const auto cases = craftedstates::cases();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksRun { 0 };
+    std::atomic<bool> outputFinite { true };
+
+    std::thread audioThread ([&]
+    {
+        const auto input = testsignals::noise (4, kBlockSize, 17, 0.5f);
+        juce::AudioBuffer<float> buffer (4, kBlockSize);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            buffer.makeCopyOf (input, true);
+            processor->processBlock (buffer, midi);
+            if (! testsignals::allFinite (buffer))
+                outputFinite = false;
+            ++blocksRun;
+        }
+    });
+
+    for (int round = 0; round < 3; ++round)
+        for (const auto& c : cases)
+        {
+            const int blocksBefore = blocksRun.load();
+            processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
+            while (blocksRun.load() < blocksBefore + 2)
+                std::this_thread::yield();
+        }
+
+    stop = true;
+    audioThread.join();
+
+    EXPECT_TRUE (outputFinite.load());
+    const auto saved = savedXml();
+    ASSERT_NE (saved, nullptr);
+    craftedstates::expectCleanSave (*saved);
 }

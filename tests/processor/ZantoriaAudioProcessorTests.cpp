@@ -2,6 +2,8 @@
 #include "BusLayouts.h"
 #include "TestSignals.h"
 
+#include <limits>
+
 namespace
 {
 const auto stereo = juce::AudioChannelSet::stereo();
@@ -34,7 +36,7 @@ TEST_F (Processor, FreshInstanceDescribesItself)
     EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_TRUE (processor->getProgramName (0).isEmpty());
+    EXPECT_EQ (processor->getProgramName (0), "Default");
     EXPECT_TRUE (processor->hasEditor());
     EXPECT_EQ (processor->sampleRate, 44100.0);
     EXPECT_TRUE (processor->getTrackName().isEmpty());
@@ -105,8 +107,7 @@ TEST_F (Processor, StepAccessorsIgnoreIndicesOutOfRange)
     EXPECT_EQ (processor->stepValues[1][15].load(), 0.5f);
     EXPECT_EQ (processor->getStepValue (1, 15), 0.5f);
 
-    processor->setStepValue (0, 3, 7.0f); // stored unclamped
-    EXPECT_EQ (processor->getStepValue (0, 3), 7.0f);
+    processor->setStepValue (0, 3, 0.0f);
 
     for (const auto& [sequencer, step] : { std::pair { 0, -1 }, { 0, 16 }, { 2, 0 }, { -1, 0 } })
     {
@@ -118,7 +119,22 @@ TEST_F (Processor, StepAccessorsIgnoreIndicesOutOfRange)
     for (auto& sequencer : processor->stepValues)
         for (auto& value : sequencer)
             nonZero += value.load() != 0.0f ? 1 : 0;
-    EXPECT_EQ (nonZero, 2);
+    EXPECT_EQ (nonZero, 1);
+}
+
+TEST_F (Processor, StepValuesAreKeptWithinTheBipolarRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { float given; float stored; };
+    const Case cases[] = { { 0.3f, 0.3f }, { -1.0f, -1.0f }, { 7.0f, 1.0f }, { -3.0e38f, -1.0f },
+                           { nan, 0.0f }, { inf, 0.0f }, { -inf, 0.0f } };
+    for (const auto& c : cases)
+    {
+        processor->setStepValue (0, 3, 0.5f);
+        processor->setStepValue (0, 3, c.given);
+        EXPECT_EQ (processor->getStepValue (0, 3), c.stored) << c.given;
+    }
 }
 
 TEST_F (Processor, TrackNameFollowsTheHost)
