@@ -31,17 +31,17 @@ void BlendEngine::setupFftVocoder (int resolution, int numChannels, double sampl
         g.numChannels = numChannels;
         g.sampleRate = sampleRate;
 
-        spectralframes::fillWindow (g.window, size);
-        g.fft = std::make_unique<juce::dsp::FFT> (order);
-        g.workCarrier.assign ((size_t) (2 * size), 0.0f);
-        g.workModulator.assign ((size_t) (2 * size), 0.0f);
-        g.workOut.assign ((size_t) (2 * size), 0.0f);
+        // Storage exists from prepare for the channels that process can name; a setup
+        // called on its own makes it here.
+        if (numChannels > 0)
+            reserveSpectralStorage (numChannels);
+        g.window = transforms.isPrepared() ? transforms.window (order) : nullptr;
 
-        g.channelStates.resize ((size_t) std::max (numChannels, 0));
-        for (auto& channel : g.channelStates)
+        for (int c = 0; c < numChannels; ++c)
         {
-            spectralframes::clearRings (channel, channel.carrierRing, channel.modulatorRing, size);
-            channel.envelope.assign ((size_t) (size / 2 + 1), 0.0f);
+            auto& channel = g.channelStates[(size_t) c];
+            spectralframes::restartRings (channel, channel.carrierRing, channel.modulatorRing, size);
+            std::fill_n (channel.envelope.begin(), size / 2 + 1, 0.0f);
         }
 
         g.attackMsCache = -1.0f;
@@ -71,7 +71,7 @@ void BlendEngine::processFftVocoder (int channel, const float* x, const float* y
     if (numSamples < 1)
         return;
 
-    if (channel < 0 || channel >= (int) g.channelStates.size())
+    if (channel < 0 || channel >= g.numChannels)
     {
         std::fill (out, out + numSamples, 0.0f);
         return;
@@ -85,18 +85,12 @@ void BlendEngine::processFftVocoder (int channel, const float* x, const float* y
 void BlendEngine::processFftVocoderFrame (StftChannel& state)
 {
     auto& g = fftVocoder;
-    const int size = g.fftSize;
-    const int half = size / 2;
-    const float* window = g.window.data();
-    auto& fft = *g.fft;
+    const int half = g.fftSize / 2;
+    const auto frame = frameTransformsFor (g.order);
 
-    float* carrier = g.workCarrier.data();
-    float* modulator = g.workModulator.data();
-    float* spectrum = g.workOut.data();
-
-    spectralframes::analyse (state.carrierRing.data(), state.writeIndex, window, size, carrier, fft);
-    spectralframes::analyse (state.modulatorRing.data(), state.writeIndex, window, size, modulator, fft);
-    juce::FloatVectorOperations::clear (spectrum, 2 * size);
+    const float* carrier = frame.analyseFirst (state.carrierRing.data(), state.writeIndex);
+    const float* modulator = frame.analyseSecond (state.modulatorRing.data(), state.writeIndex);
+    float* spectrum = frame.clearedOutputSpectrum();
 
     const float emphasisSlope = g.emphasisGain - 1.0f;
     float* envelope = state.envelope.data();
@@ -123,5 +117,5 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
         }
     }
 
-    spectralframes::overlapAdd (spectrum, state.writeIndex, window, size, state.outputRing.data(), fft);
+    frame.overlapAdd (state.outputRing.data(), state.writeIndex);
 }

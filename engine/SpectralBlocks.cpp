@@ -8,19 +8,15 @@
 namespace
 {
 template <typename BinRule>
-void runBlockFrame (SpectralBlock& block, SpectralChannel& state, BinRule&& rule)
+void runBlockFrame (const spectralframes::FrameTransforms& transforms, SpectralChannel& state, BinRule&& rule)
 {
-    const int size = block.fftSize;
-    const float* window = block.window.data();
-    auto& fft = *block.fft;
+    float* xs = transforms.analyseFirst (state.xRing.data(), state.writeIndex);
+    float* ys = transforms.analyseSecond (state.yRing.data(), state.writeIndex);
+    float* outs = transforms.clearedOutputSpectrum();
 
-    spectralframes::analyse (state.xRing.data(), state.writeIndex, window, size, block.workX.data(), fft);
-    spectralframes::analyse (state.yRing.data(), state.writeIndex, window, size, block.workY.data(), fft);
-    juce::FloatVectorOperations::clear (block.workOut.data(), 2 * size);
+    rule (xs, ys, outs, transforms.getSize() / 2);
 
-    rule (block.workX.data(), block.workY.data(), block.workOut.data(), size / 2);
-
-    spectralframes::overlapAdd (block.workOut.data(), state.writeIndex, window, size, state.outputRing.data(), fft);
+    transforms.overlapAdd (state.outputRing.data(), state.writeIndex);
 }
 
 // Position of bin k between DC (0) and Nyquist (1).
@@ -29,7 +25,7 @@ inline float binPosition (int k, int half) noexcept { return (float) k / (float)
 
 void BlendEngine::processSpectralGateFrame (SpectralChannel& state, const SpectralGateParams& params)
 {
-    runBlockFrame (spectralGate, state, [&params] (const float* xs, float* ys, float* outs, int half)
+    runBlockFrame (frameTransformsFor (spectralGate.order), state, [&params] (const float* xs, float* ys, float* outs, int half)
     {
         // Y's magnitudes replace its real parts: the decision pass needs nothing else of Y.
         float loudest = 1.0e-10f;
@@ -58,7 +54,7 @@ void BlendEngine::processSpectralGateFrame (SpectralChannel& state, const Spectr
 
 void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwapParams& params)
 {
-    runBlockFrame (phaseSwap, state, [&params] (const float* xs, const float* ys, float* outs, int half)
+    runBlockFrame (frameTransformsFor (phaseSwap.order), state, [&params] (const float* xs, const float* ys, float* outs, int half)
     {
         constexpr float pi = 3.1415927f;
         constexpr float twoPi = 6.2831855f;
@@ -110,7 +106,7 @@ void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwap
 
 void BlendEngine::processBinInterleaveFrame (SpectralChannel& state, const BinInterleaveParams& params)
 {
-    runBlockFrame (binInterleave, state, [&params] (const float* xs, const float* ys, float* outs, int half)
+    runBlockFrame (frameTransformsFor (binInterleave.order), state, [&params] (const float* xs, const float* ys, float* outs, int half)
     {
         const int chunk = std::clamp (params.chunkBins, 1, 8);
         const float tilt = std::clamp (params.tilt / 100.0f, -1.0f, 1.0f);
