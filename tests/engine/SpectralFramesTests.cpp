@@ -385,3 +385,47 @@ TEST (SpectralFrames, ProcessingAllocatesNothingAfterPrepareWhateverTheKey)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+
+// JUCE's FFT is the reference the engine's FFTW plans are held to: the two round
+// differently and nothing else differs, so every spectral mode gives the same output on
+// both to within a few ulps of its level (an ulp of 0.5 is 6e-8).
+TEST (SpectralFrames, FftwAndJuceFftGiveTheSameOutput)
+{
+    constexpr float kEngineTolerance = 2.0e-6f;
+    const int length = 3 * 4096 + 500;
+    const auto x = testsignals::noise (2, length, 71, 0.3f);
+    const auto noiseY = testsignals::noise (2, length, 72, 0.3f);
+    // A sine on a bin centre at every order (an eighth of the sample rate): every bin of Y
+    // sits far from the gate's limit, so rounding cannot flip a decision.
+    const auto sineY = testsignals::sine (2, length, kSampleRate / 8.0, kSampleRate, 0.3f);
+
+    for (int algorithm : spectralAlgorithms)
+        for (int order : { 3, 8, 12 })
+        {
+            if (algorithm == 7 && order != 3)
+                continue; // the splice has one order
+            SCOPED_TRACE ("algorithm " + std::to_string (algorithm) + ", order " + std::to_string (order));
+
+            spectraltest::EngineSettings settings;
+            settings.vocoder.resolution = settings.gate.resolution = order;
+            settings.swap.resolution = settings.interleave.resolution = order;
+            settings.splice.width = 50.0f;
+            settings.splice.lfoRateHz = 3.0f;
+            const auto& y = algorithm == 10 ? sineY : noiseY;
+
+            std::vector<juce::AudioBuffer<float>> outputs;
+            for (const auto engine : { FftEngine::fftw, FftEngine::juce })
+            {
+                BlendEngine blend;
+                blend.setFftEngine (engine);
+                settings.prepare (blend, 2, 512, kSampleRate);
+                outputs.push_back (settings.process (blend, algorithm, x, y, kSampleRate, 512));
+            }
+
+            ASSERT_GT (spectraltest::rms (spectraltest::samplesOf (outputs[0]), 4096, (size_t) length), 0.01);
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < length; ++n)
+                    ASSERT_NEAR (outputs[0].getSample (c, n), outputs[1].getSample (c, n), kEngineTolerance)
+                        << "channel " << c << ", sample " << n;
+        }
+}
