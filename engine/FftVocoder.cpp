@@ -95,6 +95,7 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
     const float emphasisSlope = g.emphasisGain - 1.0f;
     float* envelope = state.envelope.data();
 
+    // Written as selects rather than branches, so that the compiler runs it in SIMD lanes.
     for (int k = 0; k <= half; ++k)
     {
         const float carrierMagnitude = spectralframes::magnitude (carrier + 2 * k);
@@ -102,19 +103,18 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
 
         const float previous = envelope[k];
         const float coefficient = modulatorMagnitude > previous ? g.attackCoeff : g.releaseCoeff;
-        float smoothed = (modulatorMagnitude - previous) * coefficient + previous;
+        const float smoothed = (modulatorMagnitude - previous) * coefficient + previous;
 
         // A non-finite input sample would otherwise stay in the envelope for good.
-        if (! std::isfinite (smoothed))
-            smoothed = 0.0f;
-        envelope[k] = smoothed;
+        const float kept = std::abs (smoothed) <= std::numeric_limits<float>::max() ? smoothed : 0.0f;
+        envelope[k] = kept;
 
-        if (carrierMagnitude > 1.0e-10f)
-        {
-            const float gain = ((float) k / (float) half * emphasisSlope + 1.0f) * smoothed / carrierMagnitude;
-            spectrum[2 * k] = gain * carrier[2 * k];
-            spectrum[2 * k + 1] = gain * carrier[2 * k + 1];
-        }
+        // A carrier bin of 1e-10 or less stays silent; the guard only keeps its lane's
+        // unused quotient finite.
+        const bool audible = carrierMagnitude > 1.0e-10f;
+        const float gain = ((float) k / (float) half * emphasisSlope + 1.0f) * kept / (audible ? carrierMagnitude : 1.0f);
+        spectrum[2 * k] = audible ? gain * carrier[2 * k] : 0.0f;
+        spectrum[2 * k + 1] = audible ? gain * carrier[2 * k + 1] : 0.0f;
     }
 
     frame.overlapAdd (state.outputRing.data(), state.writeIndex);
