@@ -22,7 +22,7 @@ inline constexpr int minOrder = 3;
 inline constexpr int maxOrder = 12;
 inline constexpr int maxSize = 1 << maxOrder;
 
-// Floats in every transform buffer: JUCE's transforms work in place on 2N floats.
+// Floats in a buffer that JUCE's in-place transforms may write: 2N.
 inline constexpr int bufferFloats = 2 * maxSize;
 
 // Floats from fftwf_malloc: aligned as FFTW's plans expect of every array they run on.
@@ -78,7 +78,8 @@ private:
 
 // The real transforms of one engine, for every order 3 to 12: FFTW's shared plans, or JUCE's
 // FFT objects of its own (JUCE's transforms lock per object, so engines do not share them).
-// Buffers given to the transforms are realfft::AlignedFloats of realfft::bufferFloats.
+// Every buffer is realfft::AlignedFloats: the frames N floats, the bins N + 2, except that
+// the forward's bins and the inverse's frame take 2N, which JUCE's transforms write.
 class RealFft
 {
 public:

@@ -96,11 +96,15 @@ struct SpectralWorkspace
 
     bool isAllocated() const noexcept { return frame.data() != nullptr; }
 
+    // The spectra and the inverse's result take 2N floats, as JUCE's in-place transforms
+    // need; the frame and the output spectrum only what they hold.
     void allocate()
     {
         if (isAllocated())
             return;
-        for (auto* buffer : { &frame, &firstSpectrum, &secondSpectrum, &outputSpectrum, &outputFrame })
+        frame = realfft::AlignedFloats (realfft::maxSize);
+        outputSpectrum = realfft::AlignedFloats (realfft::maxSize + 2);
+        for (auto* buffer : { &firstSpectrum, &secondSpectrum, &outputFrame })
             *buffer = realfft::AlignedFloats (realfft::bufferFloats);
     }
 };
