@@ -1,6 +1,8 @@
 #include "engine/BlendEngine.h"
 #include "engine/SpectralFrameScheme.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 // Frame rules of the spectral gate, phase swap and bin interleave: each frame
@@ -26,6 +28,16 @@ constexpr float twoPi = 6.2831855f;
 
 // Position of bin k between DC (0) and Nyquist (1).
 inline float binPosition (int k, int half) noexcept { return (float) k / (float) half; }
+
+// The value when `keep` holds, else +0: a mask over its bits, which has no branch.
+inline float keptIf (bool keep, float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    bits &= keep ? ~0u : 0u;
+    std::memcpy (&value, &bits, sizeof (bits));
+    return value;
+}
 
 // Y's unit vector gives a bin Y's phase without the round trip through angles (the
 // same to float precision), unless Y has no direction to give.
@@ -89,15 +101,16 @@ void BlendEngine::processSpectralGateFrame (SpectralChannel& state, const Spectr
         const float threshold = std::clamp (params.threshold / 100.0f, 0.0f, 1.0f);
         const float tilt = params.tilt / 100.0f;
 
-        // Written as selects rather than branches, so that the compiler runs it in SIMD lanes.
+        // Masks rather than branches: the verdicts of noise are unpredictable, and the
+        // compiler runs masks in SIMD lanes.
         for (int k = 0; k <= half; ++k)
         {
             const float f = binPosition (k, half);
             const float tilted = ((2.0f * f - 1.0f) * tilt + 1.0f) * threshold;
             const float limit = (tilted > 0.0f ? tilted : 0.0f) * loudest;
             const bool passes = ys[2 * k] >= limit;
-            outs[2 * k] = passes ? xs[2 * k] : 0.0f;
-            outs[2 * k + 1] = passes ? xs[2 * k + 1] : 0.0f;
+            outs[2 * k] = keptIf (passes, xs[2 * k]);
+            outs[2 * k + 1] = keptIf (passes, xs[2 * k + 1]);
         }
     });
 }
@@ -162,13 +175,21 @@ void BlendEngine::processBinInterleaveFrame (SpectralChannel& state, const BinIn
         const int chunk = std::clamp (params.chunkBins, 1, 8);
         const float tilt = std::clamp (params.tilt / 100.0f, -1.0f, 1.0f);
 
+        // The parity of k / chunk, counted along rather than divided out at every bin.
+        int parity = 0, inChunk = 0;
         for (int k = 0; k <= half; ++k)
         {
             const float f = binPosition (k, half);
-            const float select = (2.0f * f - 1.0f) * tilt + (float) ((k / chunk) & 1);
+            const float select = (2.0f * f - 1.0f) * tilt + (float) parity;
             const float* source = select > 0.5f ? ys : xs;
             outs[2 * k] = source[2 * k];
             outs[2 * k + 1] = source[2 * k + 1];
+
+            if (++inChunk == chunk)
+            {
+                inChunk = 0;
+                parity ^= 1;
+            }
         }
     });
 }

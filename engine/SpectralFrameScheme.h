@@ -46,9 +46,9 @@ void restartRings (Channel& channel, std::vector<float>& firstRing, std::vector<
 
 // The per-sample step over one block: read and clear the output ring, store both
 // inputs, advance, and run a frame whenever the hop count is reached. Runs in
-// stretches that end at a frame or at the ring's end, so the rings are copied
-// rather than stepped sample by sample. Both inputs of a stretch are stored
-// before its output is written, since the output may share memory with either.
+// stretches that end at a frame or at the ring's end, so that the wrap and the hop
+// are tested once a stretch. Each sample's inputs are read before its output is
+// written, since the output may share memory with either input.
 template <typename Channel, typename Frame>
 void stepRings (Channel& channel, float* firstRing, float* secondRing, int size, int hop,
                 const float* first, const float* second, float* out, int numSamples, Frame&& runFrame)
@@ -61,10 +61,18 @@ void stepRings (Channel& channel, float* firstRing, float* secondRing, int size,
         const int stretch = std::min ({ numSamples - done, hop - channel.hopCount, size - channel.writeIndex });
         const int w = channel.writeIndex;
 
-        std::copy (first + done, first + done + stretch, firstRing + w);
-        std::copy (second + done, second + done + stretch, secondRing + w);
-        std::copy (outputRing + w, outputRing + w + stretch, out + done);
-        std::fill (outputRing + w, outputRing + w + stretch, 0.0f);
+        // One pass, sample by sample: stretches are as short as two samples at the smallest
+        // order, where four library copies per stretch would cost more than the work.
+        for (int i = 0; i < stretch; ++i)
+        {
+            const float a = first[done + i];
+            const float b = second[done + i];
+            const float o = outputRing[w + i];
+            firstRing[w + i] = a;
+            secondRing[w + i] = b;
+            outputRing[w + i] = 0.0f;
+            out[done + i] = o;
+        }
 
         channel.writeIndex = (w + stretch) & (size - 1);
         channel.hopCount += stretch;
@@ -100,7 +108,7 @@ public:
     float* clearedOutputSpectrum() const noexcept
     {
         float* bins = work.outputSpectrum.data();
-        juce::FloatVectorOperations::clear (bins, size + 2);
+        std::fill_n (bins, size + 2, 0.0f);
         return bins;
     }
 
@@ -110,9 +118,10 @@ public:
         float* result = work.outputFrame.data();
         fft.inverse (order, work.outputSpectrum.data(), result);
         const int tail = size - writeIndex;
-        juce::FloatVectorOperations::addWithMultiply (outputRing + writeIndex, synthesisWindow, result, tail);
-        if (writeIndex > 0)
-            juce::FloatVectorOperations::addWithMultiply (outputRing, synthesisWindow + tail, result + tail, writeIndex);
+        for (int i = 0; i < tail; ++i)
+            outputRing[writeIndex + i] += synthesisWindow[i] * result[i];
+        for (int i = tail; i < size; ++i)
+            outputRing[i - tail] += synthesisWindow[i] * result[i];
     }
 
 private:
@@ -120,9 +129,12 @@ private:
     {
         float* frame = work.frame.data();
         const int tail = size - writeIndex;
-        juce::FloatVectorOperations::multiply (frame, ring + writeIndex, window, tail);
-        if (writeIndex > 0)
-            juce::FloatVectorOperations::multiply (frame + tail, ring, window + tail, writeIndex);
+        // Plain loops, which the compiler vectorises: at the small orders a library call
+        // per piece would cost as much as the multiplications.
+        for (int i = 0; i < tail; ++i)
+            frame[i] = ring[writeIndex + i] * window[i];
+        for (int i = tail; i < size; ++i)
+            frame[i] = ring[i - tail] * window[i];
         fft.forward (order, frame, bins);
         return bins;
     }
