@@ -6,7 +6,7 @@ namespace
 constexpr int spliceOrder = spliceFrameOrder;
 constexpr int spliceSize = spliceFrameSize; // 2048
 constexpr int spliceHop = spliceSize / 4;   // 512
-constexpr int spliceHalf = spliceSize / 2;   // 1024
+constexpr int spliceHalf = spliceSize / 2;  // 1024
 constexpr float twoPi = 6.2831855f;
 } // namespace
 
