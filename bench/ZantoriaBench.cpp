@@ -1,8 +1,11 @@
 // Runs the processor as a host would (stereo main plus stereo sidechain, 48 kHz, blocks of
 // 512 samples, seeded noise) and prints one table: the cost of every mode at its default
-// settings, of every algorithm at its costliest setting and of every spectral mode at every
-// FFT order, with the bare transforms each spectral mode needs as its floor.
+// settings, of every algorithm at its costliest setting, of both filter-bank vocoders at
+// 128, 512 and 1024 bands and of every spectral mode at every FFT order. Each spectral case
+// runs on both FFT engines (the engine's FFTW plans and JUCE's built-in FFT), each right
+// after its floor: the bare transforms that the mode needs, timed on the same engine.
 
+#include "engine/RealFft.h"
 #include "processor/ModeCatalogue.h"
 #include "processor/ParameterIds.h"
 #include "processor/ZantoriaAudioProcessor.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +83,7 @@ struct BenchCase
     std::vector<std::pair<const char*, float>> rawValues;
     int fftOrder = 0;          // 0: not a spectral mode
     bool sequencers = false;
+    bool atDefaults = false;
 };
 
 // Settings that switch on every optional stage of the output stage and the first sequencer.
@@ -122,6 +127,7 @@ const std::vector<CostliestSetting>& costliestSettings()
 }
 
 const char* const spectralModesWithResolution[] { "FFT Vocoder", "Spectral Gate", "Phase Swap", "Bin Interleave" };
+const char* const filterBankVocoders[] { "Classic Vocoder", "Distorted Vocoder" };
 
 std::vector<BenchCase> makeCases()
 {
@@ -129,7 +135,7 @@ std::vector<BenchCase> makeCases()
 
     for (const auto& row : modeTable)
     {
-        BenchCase c { row.name, "default", {}, 0, false };
+        BenchCase c { row.name, "default", {}, 0, false, true };
         if (row.algorithm == 1 || (row.algorithm >= 10 && row.algorithm <= 12))
             c.fftOrder = 7; // the default resolution
         if (row.algorithm == 7)
@@ -139,15 +145,21 @@ std::vector<BenchCase> makeCases()
 
     for (const auto& setting : costliestSettings())
     {
-        BenchCase c { setting.modeName, std::string ("costliest: ") + setting.setting, setting.rawValues, setting.fftOrder, true };
+        BenchCase c { setting.modeName, std::string ("costliest: ") + setting.setting, setting.rawValues, setting.fftOrder, true, false };
         c.rawValues.insert (c.rawValues.end(), costlyOutputStage.begin(), costlyOutputStage.end());
         cases.push_back (c);
     }
 
+    // The same settings but the band count, so that the cost per band can be compared.
+    for (const auto* name : filterBankVocoders)
+        for (const auto& [resolution, bands] : { std::pair { 7, 128 }, std::pair { 9, 512 }, std::pair { 10, 1024 } })
+            cases.push_back ({ name, std::to_string (bands) + " bands",
+                               { { ParamIds::resolution, (float) resolution } }, 0, false, false });
+
     for (const auto* name : spectralModesWithResolution)
         for (int order = firstOrder; order <= lastOrder; ++order)
             cases.push_back ({ name, "resolution " + std::to_string (order),
-                               { { ParamIds::resolution, (float) order } }, order, false });
+                               { { ParamIds::resolution, (float) order } }, order, false, false });
 
     return cases;
 }
@@ -169,8 +181,10 @@ struct NoiseSource
 class ProcessorRig
 {
 public:
-    explicit ProcessorRig (const BenchCase& benchCase)
+    ProcessorRig (const BenchCase& benchCase, FftEngine fftEngine)
     {
+        processor.engine.setFftEngine (fftEngine);
+
         // Stereo main input and stereo sidechain, both enabled, stereo output.
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -242,9 +256,9 @@ private:
     juce::MidiBuffer midi;
 };
 
-double measureCase (const BenchCase& benchCase, const NoiseSource& source, bool engineOnly)
+double measureCase (const BenchCase& benchCase, const NoiseSource& source, bool engineOnly, FftEngine fftEngine)
 {
-    ProcessorRig rig (benchCase);
+    ProcessorRig rig (benchCase, fftEngine);
     rig.timeRun (source, warmUpBlocks, engineOnly);
 
     std::vector<double> runs;
@@ -253,11 +267,44 @@ double measureCase (const BenchCase& benchCase, const NoiseSource& source, bool 
     return median (runs);
 }
 
-// The floor of a spectral mode: per frame and channel two forward and one inverse real
-// transform of size N, one frame every N/4 samples. A forward and inverse round trip leaves
-// the data as it was, so it can be repeated without refilling; a forward transform and an
-// inverse one cost about the same, so one frame's transforms cost 1.5 round trips.
-double bareFftFloorMicrosecondsPerBlock (int order)
+constexpr double framesPerBlock (int order)
+{
+    return (double) blockSize / ((1 << order) / 4) * channelsPerBus;
+}
+
+// The floor of a spectral mode on FFTW: per frame and channel two forward and one inverse
+// real transform of size N, one frame every N/4 samples, on the engine's own plans.
+double fftwFloorMicrosecondsPerBlock (int order)
+{
+    RealFft fft;
+    fft.prepare (FftEngine::fftw);
+    const realfft::AlignedFloats frame (realfft::bufferFloats), first (realfft::bufferFloats),
+                                 second (realfft::bufferFloats), result (realfft::bufferFloats);
+    juce::Random random (order);
+    for (int i = 0; i < (1 << order); ++i)
+        frame.data()[i] = 2.0f * random.nextFloat() - 1.0f;
+
+    const int framesPerRun = std::max (2000, (1 << 22) >> order);
+    std::vector<double> runs;
+    for (int r = 0; r < runsPerCase; ++r)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < framesPerRun; ++i)
+        {
+            fft.forward (order, frame.data(), first.data());
+            fft.forward (order, frame.data(), second.data());
+            fft.inverse (order, first.data(), result.data());
+        }
+        runs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count() / framesPerRun);
+    }
+    return median (runs) * framesPerBlock (order);
+}
+
+// The same on JUCE's FFT as JUCE's API offers it, in place on 2N floats. A forward and
+// inverse round trip leaves the data as it was, so it can be repeated without refilling;
+// a forward transform and an inverse one cost about the same, so one frame's transforms
+// cost 1.5 round trips.
+double juceFloorMicrosecondsPerBlock (int order)
 {
     const int size = 1 << order;
     juce::dsp::FFT fft (order);
@@ -278,61 +325,139 @@ double bareFftFloorMicrosecondsPerBlock (int order)
         }
         runs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count() / roundTrips);
     }
-
-    const double framesPerBlock = (double) blockSize / (size / 4) * channelsPerBus;
-    return median (runs) * 1.5 * framesPerBlock;
+    return median (runs) * 1.5 * framesPerBlock (order);
 }
 
-std::string engineName()
+struct Measurement
 {
-   #if JUCE_DSP_USE_STATIC_FFTW
-    return "FFTW";
-   #else
-    return "JUCE's built-in FFT";
-   #endif
+    double microseconds = 0.0;
+    double floorMicroseconds = 0.0; // 0: not a spectral case
+
+    double shareOfCore() const { return 100.0 * microseconds / blockMicroseconds; }
+    double timesFloor() const { return microseconds / floorMicroseconds; }
+};
+
+// A spectral case's floor is measured right before it: on a shared machine a floor taken
+// once at start-up drifts by a factor of two over the run.
+Measurement measure (const BenchCase& benchCase, const NoiseSource& source, bool engineOnly, FftEngine fftEngine)
+{
+    Measurement m;
+    if (benchCase.fftOrder > 0)
+        m.floorMicroseconds = fftEngine == FftEngine::fftw ? fftwFloorMicrosecondsPerBlock (benchCase.fftOrder)
+                                                           : juceFloorMicrosecondsPerBlock (benchCase.fftOrder);
+    m.microseconds = measureCase (benchCase, source, engineOnly, fftEngine);
+    return m;
 }
+
+std::string formatColumns (const std::optional<Measurement>& m)
+{
+    char text[96];
+    if (! m.has_value())
+        std::snprintf (text, sizeof (text), "%10s %7s %9s %8s", "-", "-", "-", "-");
+    else if (m->floorMicroseconds > 0.0)
+        std::snprintf (text, sizeof (text), "%10.1f %7.2f %9.1f %8.2f", m->microseconds, m->shareOfCore(),
+                       m->floorMicroseconds, m->timesFloor());
+    else
+        std::snprintf (text, sizeof (text), "%10.1f %7.2f %9s %8s", m->microseconds, m->shareOfCore(), "-", "-");
+    return text;
+}
+
+// The targets the spectral and filter-bank work is held to, checked on this run's figures.
+class TargetCheck
+{
+public:
+    void note (const BenchCase& c, const Measurement& fftw)
+    {
+        const bool spectral = c.fftOrder > 0;
+        if (spectral && c.atDefaults)
+            check (c.modeName + " at defaults", fftw.shareOfCore(), 1.0, "% of one core");
+        if (spectral && c.setting.rfind ("resolution ", 0) == 0)
+        {
+            const double limit = c.modeName == "Phase Swap" ? 6.0 : 2.5;
+            check (c.modeName + ", " + c.setting, fftw.timesFloor(), limit, " times the FFTW floor");
+        }
+        if (c.setting == "128 bands")
+            bandCosts128[c.modeName] = fftw.microseconds;
+        if (c.setting == "1024 bands" && bandCosts128.count (c.modeName) > 0)
+            check (c.modeName + ", 1024 bands", fftw.microseconds / bandCosts128[c.modeName], 8.0, " times its 128-band cost");
+    }
+
+    void print() const
+    {
+        std::printf ("\nTargets: %d of %d met.\n", checked - (int) misses.size(), checked);
+        for (const auto& miss : misses)
+            std::printf ("  missed: %s\n", miss.c_str());
+    }
+
+private:
+    void check (const std::string& what, double value, double limit, const char* unit)
+    {
+        ++checked;
+        if (value <= limit)
+            return;
+        char text[64];
+        std::snprintf (text, sizeof (text), ": %.2f%s (target %.2f, %.0f %% over)", value, unit, limit, 100.0 * (value / limit - 1.0));
+        misses.push_back (what + text);
+    }
+
+    int checked = 0;
+    std::vector<std::string> misses;
+    std::map<std::string, double> bandCosts128;
+};
 } // namespace
 
-// With --engine-only the cases time BlendEngine::process alone (sequencers off).
+// With --engine-only the cases time BlendEngine::process alone (sequencers off); with
+// --only TEXT only the cases whose mode or setting contains TEXT run; --fftw-only skips
+// the runs on JUCE's FFT.
 int main (int argc, char** argv)
 {
-    const bool engineOnly = argc > 1 && std::string (argv[1]) == "--engine-only";
+    bool engineOnly = false;
+    bool fftwOnly = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg (argv[i]);
+        if (arg == "--engine-only")
+            engineOnly = true;
+        else if (arg == "--fftw-only")
+            fftwOnly = true;
+        else if (arg == "--only" && i + 1 < argc)
+            only = argv[++i];
+    }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::ScopedNoDenormals noDenormals;
 
     const NoiseSource source;
 
-    std::vector<std::optional<double>> floors ((size_t) lastOrder + 1);
-    for (int order = firstOrder; order <= lastOrder; ++order)
-        floors[(size_t) order] = bareFftFloorMicrosecondsPerBlock (order);
-
-    std::printf ("Zantoria benchmark: stereo main + stereo sidechain, %.0f Hz, %d-sample blocks, FFT engine: %s\n",
-                 benchSampleRate, blockSize, engineName().c_str());
+    std::printf ("Zantoria benchmark: stereo main + stereo sidechain, %.0f Hz, %d-sample blocks\n", benchSampleRate, blockSize);
     if (engineOnly)
         std::printf ("Timing BlendEngine::process alone, without the processor around it.\n");
-    std::printf ("Median of %d runs of %.0f s of seeded noise; real time allows %.1f us per block.\n\n",
-                 runsPerCase, secondsPerRun, blockMicroseconds);
-    std::printf ("%-27s %-40s %10s %8s %11s\n", "mode", "setting", "us/block", "% core", "x FFT floor");
+    std::printf ("Median of %d runs of %.0f s of seeded noise; real time allows %.1f us per block.\n", runsPerCase,
+                 secondsPerRun, blockMicroseconds);
+    std::printf ("Spectral cases run on both FFT engines, each after its floor (two forward and one inverse\n"
+                 "transform per frame and channel on that engine).\n\n");
+    std::printf ("%-27s %-34s | %-37s | %-37s\n", "", "", "FFTW (the engine's)", "JUCE's built-in FFT");
+    std::printf ("%-27s %-34s | %10s %7s %9s %8s | %10s %7s %9s %8s\n", "mode", "setting",
+                 "us/block", "% core", "floor us", "x floor", "us/block", "% core", "floor us", "x floor");
 
+    TargetCheck targets;
     for (const auto& benchCase : makeCases())
     {
-        const auto microseconds = measureCase (benchCase, source, engineOnly);
-        std::string ratio = "-";
-        if (benchCase.fftOrder > 0)
-        {
-            char text[32];
-            std::snprintf (text, sizeof (text), "%.2f", microseconds / *floors[(size_t) benchCase.fftOrder]);
-            ratio = text;
-        }
-        std::printf ("%-27s %-40s %10.1f %8.2f %11s\n", benchCase.modeName.c_str(), benchCase.setting.c_str(),
-                     microseconds, 100.0 * microseconds / blockMicroseconds, ratio.c_str());
+        if (! only.empty() && (benchCase.modeName + " " + benchCase.setting).find (only) == std::string::npos)
+            continue;
+
+        const auto fftw = measure (benchCase, source, engineOnly, FftEngine::fftw);
+        std::optional<Measurement> juceFft;
+        if (benchCase.fftOrder > 0 && ! fftwOnly)
+            juceFft = measure (benchCase, source, engineOnly, FftEngine::juce);
+
+        std::printf ("%-27s %-34s | %s | %s\n", benchCase.modeName.c_str(), benchCase.setting.c_str(),
+                     formatColumns (fftw).c_str(), formatColumns (juceFft).c_str());
         std::fflush (stdout);
+        targets.note (benchCase, fftw);
     }
 
-    std::printf ("\nBare FFT floor (two forward and one inverse transform per frame and channel):\n");
-    for (int order = firstOrder; order <= lastOrder; ++order)
-        std::printf ("  order %2d (N = %4d): %8.2f us per block\n", order, 1 << order, *floors[(size_t) order]);
-
+    targets.print();
     return 0;
 }

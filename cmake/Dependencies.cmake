@@ -12,14 +12,10 @@ find_package(PkgConfig REQUIRED)
 # Debian's JUCE links zlib, png and jpeg itself but not the FLAC and Ogg Vorbis libraries.
 pkg_check_modules(ZANTORIA_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
 
-# juce::dsp::FFT on FFTW is several times faster than JUCE's own engine (scripts/bench
-# measures both), but FFTW's plans as JUCE makes them allocate a buffer on every transform
-# of 256 points or more, which the audio thread must not do (the real-time tests catch it).
-# JUCE's engine stays the default; the option builds FFTW in for comparison.
-option(ZANTORIA_USE_FFTW "Run juce::dsp::FFT on FFTW (libfftw3-dev) instead of JUCE's built-in engine" OFF)
-if(ZANTORIA_USE_FFTW)
-    pkg_check_modules(ZANTORIA_FFTW REQUIRED IMPORTED_TARGET fftw3f)
-endif()
+# FFTW (single precision) runs the spectral modes' transforms on plans the engine makes
+# itself. Linked as Debian's shared library: its static archive is not built
+# position-independent, and the VST3 is a shared object.
+pkg_check_modules(ZANTORIA_FFTW REQUIRED IMPORTED_TARGET fftw3f)
 
 if(ZANTORIA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
@@ -39,7 +35,5 @@ target_compile_definitions(zantoria_juce_settings INTERFACE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0)
 
-if(ZANTORIA_USE_FFTW)
-    target_compile_definitions(zantoria_juce_settings INTERFACE JUCE_DSP_USE_STATIC_FFTW=1)
-    target_link_libraries(zantoria_juce_settings INTERFACE PkgConfig::ZANTORIA_FFTW)
-endif()
+# Every binary that compiles the engine links these settings, so FFTW comes with them.
+target_link_libraries(zantoria_juce_settings INTERFACE PkgConfig::ZANTORIA_FFTW)

@@ -19,3 +19,8 @@ endforeach()
 target_include_directories(zantoria_engine PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(zantoria_engine PUBLIC zantoria_juce_settings)
 target_compile_options(zantoria_engine PRIVATE -Wall -Wextra)
+
+# The engine reads no errno and enables no floating-point traps: without them the compiler
+# runs square roots inline and turns the spectral rules' selects into SIMD lanes. Neither
+# changes a result. Source properties, so they hold in every target that compiles the engine.
+set_source_files_properties(${ZANTORIA_ENGINE_SOURCES} PROPERTIES COMPILE_OPTIONS "-fno-math-errno;-fno-trapping-math")

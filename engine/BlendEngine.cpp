@@ -64,6 +64,10 @@ void BlendEngine::prepare (int numChannels, int blockSize, double sampleRate,
 
     resetFilterBank (numChannels);
 
+    // Transforms, windows, rings and envelopes for every order, so that a new order in
+    // a block allocates nothing.
+    reserveSpectralStorage (numChannels);
+
     setupFilterBankVocoder (filterBankBandsFor (vocoder.resolution), numChannels, sampleRate, vocoder);
     setupFftVocoder (vocoder.resolution, numChannels, sampleRate, vocoder);
     setupFrequencySplice (numChannels, sampleRate);

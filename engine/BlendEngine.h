@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterRecords.h"
+#include "engine/RealFft.h"
 #include "engine/SpectralFrames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -8,6 +9,11 @@
 
 #include <cstdint>
 #include <vector>
+
+namespace spectralframes
+{
+class FrameTransforms;
+}
 
 // Coefficients of one filter-bank band (a0 divided out).
 struct VocoderBand
@@ -117,6 +123,11 @@ public:
     // Seeds the probabilistic switcher's coin (tests use it for repeatable draws).
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
+    // The transforms of the spectral modes: FFTW (the default) or, for comparison, JUCE's
+    // built-in FFT. Set it before prepare(), which makes what the engine needs.
+    void setFftEngine (FftEngine);
+    FftEngine getFftEngine() const noexcept { return fftEngine; }
+
     //==============================================================================
     // Kernels: channel number, X, Y, output, sample count, then what each needs.
     // Each reads sample n of X and Y before it writes sample n of the output.
@@ -181,10 +192,9 @@ private:
     void startProbabilisticCrossfade (int channel, uint8_t fromSource, int fadeLength);
 
     // Spectral frame machinery (SpectralFrames.cpp and the algorithm files)
-    void setupSpectralMode (int order, int numChannels, std::vector<float>& window,
-                            std::unique_ptr<juce::dsp::FFT>& fft,
-                            std::vector<float>& workX, std::vector<float>& workY,
-                            std::vector<float>& workOut, std::vector<SpectralChannel>& channelStates);
+    void reserveSpectralStorage (int numChannels);
+    void setupSpectralMode (int order, int numChannels, const float*& window, std::vector<SpectralChannel>& channelStates);
+    spectralframes::FrameTransforms frameTransformsFor (int order) const noexcept;
     void processFftVocoderFrame (StftChannel& state);
     void processFrequencySpliceFrame (SpliceChannel& state, const FreqSpliceParams&);
     void processSpectralGateFrame (SpectralChannel& state, const SpectralGateParams&);
@@ -241,7 +251,10 @@ public:
 
 private:
 
-    // Spectral groups
+    // Spectral groups, and the transforms and buffers they share
+    FftEngine fftEngine = FftEngine::fftw;
+    RealFft transforms;
+    SpectralWorkspace spectralWork;
     FftVocoderGroup fftVocoder;
     FrequencySpliceGroup frequencySplice;
     SpectralBlock spectralGate, phaseSwap, binInterleave;

@@ -31,17 +31,17 @@ void BlendEngine::setupFftVocoder (int resolution, int numChannels, double sampl
         g.numChannels = numChannels;
         g.sampleRate = sampleRate;
 
-        spectralframes::fillWindow (g.window, size);
-        g.fft = std::make_unique<juce::dsp::FFT> (order);
-        g.workCarrier.assign ((size_t) (2 * size), 0.0f);
-        g.workModulator.assign ((size_t) (2 * size), 0.0f);
-        g.workOut.assign ((size_t) (2 * size), 0.0f);
+        // Storage exists from prepare for the channels that process can name; a setup
+        // called on its own makes it here.
+        if (numChannels > 0)
+            reserveSpectralStorage (numChannels);
+        g.window = transforms.isPrepared() ? transforms.window (order) : nullptr;
 
-        g.channelStates.resize ((size_t) std::max (numChannels, 0));
-        for (auto& channel : g.channelStates)
+        for (int c = 0; c < numChannels; ++c)
         {
-            spectralframes::clearRings (channel, channel.carrierRing, channel.modulatorRing, size);
-            channel.envelope.assign ((size_t) (size / 2 + 1), 0.0f);
+            auto& channel = g.channelStates[(size_t) c];
+            spectralframes::restartRings (channel, channel.carrierRing, channel.modulatorRing, size);
+            std::fill_n (channel.envelope.begin(), size / 2 + 1, 0.0f);
         }
 
         g.attackMsCache = -1.0f;
@@ -71,7 +71,7 @@ void BlendEngine::processFftVocoder (int channel, const float* x, const float* y
     if (numSamples < 1)
         return;
 
-    if (channel < 0 || channel >= (int) g.channelStates.size())
+    if (channel < 0 || channel >= g.numChannels)
     {
         std::fill (out, out + numSamples, 0.0f);
         return;
@@ -85,22 +85,17 @@ void BlendEngine::processFftVocoder (int channel, const float* x, const float* y
 void BlendEngine::processFftVocoderFrame (StftChannel& state)
 {
     auto& g = fftVocoder;
-    const int size = g.fftSize;
-    const int half = size / 2;
-    const float* window = g.window.data();
-    auto& fft = *g.fft;
+    const int half = g.fftSize / 2;
+    const auto frame = frameTransformsFor (g.order);
 
-    float* carrier = g.workCarrier.data();
-    float* modulator = g.workModulator.data();
-    float* spectrum = g.workOut.data();
-
-    spectralframes::analyse (state.carrierRing.data(), state.writeIndex, window, size, carrier, fft);
-    spectralframes::analyse (state.modulatorRing.data(), state.writeIndex, window, size, modulator, fft);
-    juce::FloatVectorOperations::clear (spectrum, 2 * size);
+    const float* carrier = frame.analyseFirst (state.carrierRing.data(), state.writeIndex);
+    const float* modulator = frame.analyseSecond (state.modulatorRing.data(), state.writeIndex);
+    float* spectrum = frame.clearedOutputSpectrum();
 
     const float emphasisSlope = g.emphasisGain - 1.0f;
     float* envelope = state.envelope.data();
 
+    // Written as selects rather than branches, so that the compiler runs it in SIMD lanes.
     for (int k = 0; k <= half; ++k)
     {
         const float carrierMagnitude = spectralframes::magnitude (carrier + 2 * k);
@@ -108,20 +103,19 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
 
         const float previous = envelope[k];
         const float coefficient = modulatorMagnitude > previous ? g.attackCoeff : g.releaseCoeff;
-        float smoothed = (modulatorMagnitude - previous) * coefficient + previous;
+        const float smoothed = (modulatorMagnitude - previous) * coefficient + previous;
 
         // A non-finite input sample would otherwise stay in the envelope for good.
-        if (! std::isfinite (smoothed))
-            smoothed = 0.0f;
-        envelope[k] = smoothed;
+        const float kept = std::abs (smoothed) <= std::numeric_limits<float>::max() ? smoothed : 0.0f;
+        envelope[k] = kept;
 
-        if (carrierMagnitude > 1.0e-10f)
-        {
-            const float gain = ((float) k / (float) half * emphasisSlope + 1.0f) * smoothed / carrierMagnitude;
-            spectrum[2 * k] = gain * carrier[2 * k];
-            spectrum[2 * k + 1] = gain * carrier[2 * k + 1];
-        }
+        // A carrier bin of 1e-10 or less stays silent; the guard only keeps its lane's
+        // unused quotient finite.
+        const bool audible = carrierMagnitude > 1.0e-10f;
+        const float gain = ((float) k / (float) half * emphasisSlope + 1.0f) * kept / (audible ? carrierMagnitude : 1.0f);
+        spectrum[2 * k] = audible ? gain * carrier[2 * k] : 0.0f;
+        spectrum[2 * k + 1] = audible ? gain * carrier[2 * k + 1] : 0.0f;
     }
 
-    spectralframes::overlapAdd (spectrum, state.writeIndex, window, size, state.outputRing.data(), fft);
+    frame.overlapAdd (state.outputRing.data(), state.writeIndex);
 }

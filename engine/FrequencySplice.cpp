@@ -3,10 +3,10 @@
 
 namespace
 {
-constexpr int spliceOrder = 11;
-constexpr int spliceSize = 1 << spliceOrder; // 2048
-constexpr int spliceHop = spliceSize / 4;    // 512
-constexpr int spliceHalf = spliceSize / 2;   // 1024
+constexpr int spliceOrder = spliceFrameOrder;
+constexpr int spliceSize = spliceFrameSize; // 2048
+constexpr int spliceHop = spliceSize / 4;   // 512
+constexpr int spliceHalf = spliceSize / 2;  // 1024
 constexpr float twoPi = 6.2831855f;
 } // namespace
 
@@ -18,16 +18,16 @@ void BlendEngine::setupFrequencySplice (int numChannels, double sampleRate)
 
     g.numChannels = numChannels;
     g.sampleRate = sampleRate;
-    spectralframes::fillWindow (g.window, spliceSize);
-    g.fft = std::make_unique<juce::dsp::FFT> (spliceOrder);
-    g.workX.assign ((size_t) (2 * spliceSize), 0.0f);
-    g.workY.assign ((size_t) (2 * spliceSize), 0.0f);
-    g.workOut.assign ((size_t) (2 * spliceSize), 0.0f);
+    // Storage exists from prepare for the channels that process can name; a setup
+    // called on its own makes it here.
+    if (numChannels > 0)
+        reserveSpectralStorage (numChannels);
+    g.window = transforms.isPrepared() ? transforms.window (spliceOrder) : nullptr;
 
-    g.channelStates.resize ((size_t) std::max (numChannels, 0));
-    for (auto& channel : g.channelStates)
+    for (int c = 0; c < numChannels; ++c)
     {
-        spectralframes::clearRings (channel, channel.xRing, channel.yRing, spliceSize);
+        auto& channel = g.channelStates[(size_t) c];
+        spectralframes::restartRings (channel, channel.xRing, channel.yRing, spliceSize);
         channel.lfoPhase = 0.0f;
     }
 }
@@ -39,7 +39,7 @@ void BlendEngine::processFrequencySplice (int channel, const float* x, const flo
     if (numSamples < 1)
         return;
 
-    if (channel < 0 || channel >= (int) g.channelStates.size())
+    if (channel < 0 || channel >= g.numChannels)
     {
         std::fill (out, out + numSamples, 0.0f);
         return;
@@ -53,16 +53,11 @@ void BlendEngine::processFrequencySplice (int channel, const float* x, const flo
 void BlendEngine::processFrequencySpliceFrame (SpliceChannel& state, const FreqSpliceParams& params)
 {
     auto& g = frequencySplice;
-    const float* window = g.window.data();
-    auto& fft = *g.fft;
     const double sr = g.sampleRate;
+    const auto frame = frameTransformsFor (spliceOrder);
 
-    float* xs = g.workX.data();
-    float* ys = g.workY.data();
-    float* outs = g.workOut.data();
-
-    spectralframes::analyse (state.xRing.data(), state.writeIndex, window, spliceSize, xs, fft);
-    spectralframes::analyse (state.yRing.data(), state.writeIndex, window, spliceSize, ys, fft);
+    const float* xs = frame.analyseFirst (state.xRing.data(), state.writeIndex);
+    const float* ys = frame.analyseSecond (state.yRing.data(), state.writeIndex);
 
     // The LFO swings the crossover an octave either way, stepping once per frame.
     float increment = 0.0f;
@@ -96,7 +91,7 @@ void BlendEngine::processFrequencySpliceFrame (SpliceChannel& state, const FreqS
 
     const int bandStart = crossoverBin - bandWidth / 2;
 
-    juce::FloatVectorOperations::clear (outs, 2 * spliceSize);
+    float* outs = frame.clearedOutputSpectrum();
 
     for (int k = 0; k <= spliceHalf; ++k)
     {
@@ -117,5 +112,5 @@ void BlendEngine::processFrequencySpliceFrame (SpliceChannel& state, const FreqS
         outs[2 * k + 1] = (yShare * ys[2 * k + 1] + (1.0f - yShare) * xs[2 * k + 1]) * gain;
     }
 
-    spectralframes::overlapAdd (outs, state.writeIndex, window, spliceSize, state.outputRing.data(), fft);
+    frame.overlapAdd (state.outputRing.data(), state.writeIndex);
 }

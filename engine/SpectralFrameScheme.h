@@ -10,37 +10,45 @@
 // inverse transform. Ring lengths are powers of two, so positions wrap by mask.
 namespace spectralframes
 {
-inline constexpr int minOrder = 3;
-inline constexpr int maxOrder = 12;
+inline constexpr int minOrder = realfft::minOrder;
+inline constexpr int maxOrder = realfft::maxOrder;
 
 inline int clampedOrder (int resolution) noexcept { return std::clamp (resolution, minOrder, maxOrder); }
 
-// Symmetric Hann window scaled so four overlapping squared windows sum to about 1.
-inline void fillWindow (std::vector<float>& window, int size)
+// At least `count` records, each with buffers of full length: allocates only when short,
+// which after BlendEngine::prepare never happens for the channels it prepared.
+template <typename Channel, typename SizeBuffers>
+void reserveRecords (std::vector<Channel>& records, int count, SizeBuffers&& sizeBuffers)
 {
-    window.resize ((size_t) size);
-    const float scale = std::sqrt (0.6666667f) * 0.5f;
-    const float denominator = (float) (size - 1);
-    for (int k = 0; k < size; ++k)
-        window[(size_t) k] = (1.0f - std::cos ((float) k * 6.2831855f / denominator)) * scale;
+    if ((int) records.size() < count)
+        records.resize ((size_t) count);
+    for (auto& record : records)
+        sizeBuffers (record);
 }
 
-// Fresh rings for one channel record; the record's own extra fields are the caller's.
-template <typename Channel>
-void clearRings (Channel& channel, std::vector<float>& firstRing, std::vector<float>& secondRing, int size)
+inline void reserveBuffer (std::vector<float>& buffer, int length)
 {
-    firstRing.assign ((size_t) size, 0.0f);
-    secondRing.assign ((size_t) size, 0.0f);
-    channel.outputRing.assign ((size_t) size, 0.0f);
+    if ((int) buffer.size() < length)
+        buffer.assign ((size_t) length, 0.0f);
+}
+
+// Clears the first `size` samples of a record's rings and restarts its counters; the
+// record's own extra fields are the caller's.
+template <typename Channel>
+void restartRings (Channel& channel, std::vector<float>& firstRing, std::vector<float>& secondRing, int size)
+{
+    std::fill_n (firstRing.begin(), size, 0.0f);
+    std::fill_n (secondRing.begin(), size, 0.0f);
+    std::fill_n (channel.outputRing.begin(), size, 0.0f);
     channel.writeIndex = 0;
     channel.hopCount = 0;
 }
 
 // The per-sample step over one block: read and clear the output ring, store both
 // inputs, advance, and run a frame whenever the hop count is reached. Runs in
-// stretches that end at a frame or at the ring's end, so the rings are copied
-// rather than stepped sample by sample. Both inputs of a stretch are stored
-// before its output is written, since the output may share memory with either.
+// stretches that end at a frame or at the ring's end, so that the wrap and the hop
+// are tested once a stretch. Each sample's inputs are read before its output is
+// written, since the output may share memory with either input.
 template <typename Channel, typename Frame>
 void stepRings (Channel& channel, float* firstRing, float* secondRing, int size, int hop,
                 const float* first, const float* second, float* out, int numSamples, Frame&& runFrame)
@@ -53,10 +61,18 @@ void stepRings (Channel& channel, float* firstRing, float* secondRing, int size,
         const int stretch = std::min ({ numSamples - done, hop - channel.hopCount, size - channel.writeIndex });
         const int w = channel.writeIndex;
 
-        std::copy (first + done, first + done + stretch, firstRing + w);
-        std::copy (second + done, second + done + stretch, secondRing + w);
-        std::copy (outputRing + w, outputRing + w + stretch, out + done);
-        std::fill (outputRing + w, outputRing + w + stretch, 0.0f);
+        // One pass, sample by sample: stretches are as short as two samples at the smallest
+        // order, where four library copies per stretch would cost more than the work.
+        for (int i = 0; i < stretch; ++i)
+        {
+            const float a = first[done + i];
+            const float b = second[done + i];
+            const float o = outputRing[w + i];
+            firstRing[w + i] = a;
+            secondRing[w + i] = b;
+            outputRing[w + i] = 0.0f;
+            out[done + i] = o;
+        }
 
         channel.writeIndex = (w + stretch) & (size - 1);
         channel.hopCount += stretch;
@@ -70,29 +86,66 @@ void stepRings (Channel& channel, float* firstRing, float* secondRing, int size,
     }
 }
 
-// Windows a ring into the first half of a work buffer, oldest sample first,
-// clears the second half and transforms it forward in place.
-inline void analyse (const float* ring, int writeIndex, const float* window, int size,
-                     float* work, juce::dsp::FFT& fft) noexcept
+// One frame's transforms at one order, on the engine's workspace. The spectra hold
+// bins 0 to N/2 interleaved (re, im); the forward transform is not scaled, and the
+// overlap-add takes the inverse's 1/N with its window.
+class FrameTransforms
 {
-    const int tail = size - writeIndex;
-    juce::FloatVectorOperations::multiply (work, ring + writeIndex, window, tail);
-    if (writeIndex > 0)
-        juce::FloatVectorOperations::multiply (work + tail, ring, window + tail, writeIndex);
-    juce::FloatVectorOperations::clear (work + size, size);
-    fft.performRealOnlyForwardTransform (work, false);
-}
+public:
+    FrameTransforms (const RealFft& fftToUse, const SpectralWorkspace& workspace, int orderToUse) noexcept
+        : fft (fftToUse), work (workspace), order (orderToUse), size (1 << orderToUse),
+          window (fftToUse.window (orderToUse)), synthesisWindow (fftToUse.synthesisWindow (orderToUse))
+    {
+    }
 
-// Inverse transforms the output spectrum and adds it, windowed, into the output ring.
-inline void overlapAdd (float* workOut, int writeIndex, const float* window, int size,
-                        float* outputRing, juce::dsp::FFT& fft) noexcept
-{
-    fft.performRealOnlyInverseTransform (workOut);
-    const int tail = size - writeIndex;
-    juce::FloatVectorOperations::addWithMultiply (outputRing + writeIndex, window, workOut, tail);
-    if (writeIndex > 0)
-        juce::FloatVectorOperations::addWithMultiply (outputRing, window + tail, workOut + tail, writeIndex);
-}
+    int getSize() const noexcept { return size; }
+
+    // Windows a ring, oldest sample first, and transforms it into the first or second spectrum.
+    float* analyseFirst (const float* ring, int writeIndex) const noexcept  { return analyse (ring, writeIndex, work.firstSpectrum.data()); }
+    float* analyseSecond (const float* ring, int writeIndex) const noexcept { return analyse (ring, writeIndex, work.secondSpectrum.data()); }
+
+    // The output spectrum, every bin 0, for a rule to fill.
+    float* clearedOutputSpectrum() const noexcept
+    {
+        float* bins = work.outputSpectrum.data();
+        std::fill_n (bins, size + 2, 0.0f);
+        return bins;
+    }
+
+    // Inverse transforms the output spectrum and adds it, windowed, into the output ring.
+    void overlapAdd (float* outputRing, int writeIndex) const noexcept
+    {
+        float* result = work.outputFrame.data();
+        fft.inverse (order, work.outputSpectrum.data(), result);
+        const int tail = size - writeIndex;
+        for (int i = 0; i < tail; ++i)
+            outputRing[writeIndex + i] += synthesisWindow[i] * result[i];
+        for (int i = tail; i < size; ++i)
+            outputRing[i - tail] += synthesisWindow[i] * result[i];
+    }
+
+private:
+    float* analyse (const float* ring, int writeIndex, float* bins) const noexcept
+    {
+        float* frame = work.frame.data();
+        const int tail = size - writeIndex;
+        // Plain loops, which the compiler vectorises: at the small orders a library call
+        // per piece would cost as much as the multiplications.
+        for (int i = 0; i < tail; ++i)
+            frame[i] = ring[writeIndex + i] * window[i];
+        for (int i = tail; i < size; ++i)
+            frame[i] = ring[i - tail] * window[i];
+        fft.forward (order, frame, bins);
+        return bins;
+    }
+
+    const RealFft& fft;
+    const SpectralWorkspace& work;
+    const int order;
+    const int size;
+    const float* const window;
+    const float* const synthesisWindow;
+};
 
 inline float magnitude (const float* bin) noexcept
 {

@@ -1,8 +1,9 @@
 #include "engine/BlendEngine.h"
 #include "engine/SpectralFrameScheme.h"
 
-// Setups and per-sample steps of the spectral gate, phase swap and bin
-// interleave; their frame rules are in SpectralBlocks.cpp.
+// Storage of the five spectral algorithms, and the setups and per-sample steps of
+// the spectral gate, phase swap and bin interleave; their frame rules are in
+// SpectralBlocks.cpp.
 
 namespace
 {
@@ -28,7 +29,7 @@ void stepBlock (SpectralBlock& block, int channel, const float* x, const float* 
     if (numSamples < 1)
         return;
 
-    if (channel < 0 || channel >= (int) block.channelStates.size())
+    if (channel < 0 || channel >= block.numChannels)
     {
         std::fill (out, out + numSamples, 0.0f);
         return;
@@ -38,23 +39,61 @@ void stepBlock (SpectralBlock& block, int channel, const float* x, const float* 
     spectralframes::stepRings (state, state.xRing.data(), state.yRing.data(), block.fftSize, block.hopSize,
                                x, y, out, numSamples, [&] { runFrame (state); });
 }
+
+void reserveSpectralChannels (std::vector<SpectralChannel>& records, int count)
+{
+    spectralframes::reserveRecords (records, count, [] (SpectralChannel& channel)
+    {
+        for (auto* ring : { &channel.xRing, &channel.yRing, &channel.outputRing })
+            spectralframes::reserveBuffer (*ring, realfft::maxSize);
+    });
+}
 } // namespace
 
-void BlendEngine::setupSpectralMode (int order, int numChannels, std::vector<float>& window,
-                                     std::unique_ptr<juce::dsp::FFT>& fft,
-                                     std::vector<float>& workX, std::vector<float>& workY,
-                                     std::vector<float>& workOut, std::vector<SpectralChannel>& channelStates)
+void BlendEngine::setFftEngine (FftEngine engineToUse)
 {
-    const int size = 1 << order;
-    spectralframes::fillWindow (window, size);
-    fft = std::make_unique<juce::dsp::FFT> (order);
-    workX.assign ((size_t) (2 * size), 0.0f);
-    workY.assign ((size_t) (2 * size), 0.0f);
-    workOut.assign ((size_t) (2 * size), 0.0f);
+    fftEngine = engineToUse;
+    if (transforms.isPrepared())
+        transforms.prepare (fftEngine);
+}
 
-    channelStates.resize ((size_t) std::max (numChannels, 0));
-    for (auto& channel : channelStates)
-        spectralframes::clearRings (channel, channel.xRing, channel.yRing, size);
+void BlendEngine::reserveSpectralStorage (int numChannels)
+{
+    if (! transforms.isPrepared() || transforms.getEngine() != fftEngine)
+        transforms.prepare (fftEngine);
+    spectralWork.allocate();
+
+    spectralframes::reserveRecords (fftVocoder.channelStates, numChannels, [] (StftChannel& channel)
+    {
+        for (auto* ring : { &channel.carrierRing, &channel.modulatorRing, &channel.outputRing })
+            spectralframes::reserveBuffer (*ring, realfft::maxSize);
+        spectralframes::reserveBuffer (channel.envelope, realfft::maxSize / 2 + 1);
+    });
+
+    spectralframes::reserveRecords (frequencySplice.channelStates, numChannels, [] (SpliceChannel& channel)
+    {
+        for (auto* ring : { &channel.xRing, &channel.yRing, &channel.outputRing })
+            spectralframes::reserveBuffer (*ring, spliceFrameSize);
+    });
+
+    for (auto* block : { &spectralGate, &phaseSwap, &binInterleave })
+        reserveSpectralChannels (block->channelStates, numChannels);
+}
+
+void BlendEngine::setupSpectralMode (int order, int numChannels, const float*& window, std::vector<SpectralChannel>& channelStates)
+{
+    // Without prepare (a setup called on its own) the storage is made here; after
+    // prepare it exists for every channel the process calls can name.
+    if (numChannels > 0)
+        reserveSpectralStorage (numChannels);
+
+    const int size = 1 << order;
+    window = transforms.isPrepared() ? transforms.window (order) : nullptr;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channel = channelStates[(size_t) c];
+        spectralframes::restartRings (channel, channel.xRing, channel.yRing, size);
+    }
 }
 
 void BlendEngine::setupSpectralGate (int resolution, int numChannels, double sampleRate)
@@ -62,7 +101,7 @@ void BlendEngine::setupSpectralGate (int resolution, int numChannels, double sam
     auto& b = spectralGate;
     rebuildIfKeyChanged (b, resolution, numChannels, sampleRate, [&] (int order)
     {
-        setupSpectralMode (order, numChannels, b.window, b.fft, b.workX, b.workY, b.workOut, b.channelStates);
+        setupSpectralMode (order, numChannels, b.window, b.channelStates);
     });
 }
 
@@ -71,7 +110,7 @@ void BlendEngine::setupPhaseSwap (int resolution, int numChannels, double sample
     auto& b = phaseSwap;
     rebuildIfKeyChanged (b, resolution, numChannels, sampleRate, [&] (int order)
     {
-        setupSpectralMode (order, numChannels, b.window, b.fft, b.workX, b.workY, b.workOut, b.channelStates);
+        setupSpectralMode (order, numChannels, b.window, b.channelStates);
     });
 }
 
@@ -80,7 +119,7 @@ void BlendEngine::setupBinInterleave (int resolution, int numChannels, double sa
     auto& b = binInterleave;
     rebuildIfKeyChanged (b, resolution, numChannels, sampleRate, [&] (int order)
     {
-        setupSpectralMode (order, numChannels, b.window, b.fft, b.workX, b.workY, b.workOut, b.channelStates);
+        setupSpectralMode (order, numChannels, b.window, b.channelStates);
     });
 }
 
@@ -103,4 +142,9 @@ void BlendEngine::processBinInterleave (int channel, const float* x, const float
 {
     stepBlock (binInterleave, channel, x, y, out, numSamples,
                [&] (SpectralChannel& state) { processBinInterleaveFrame (state, params); });
+}
+
+spectralframes::FrameTransforms BlendEngine::frameTransformsFor (int order) const noexcept
+{
+    return { transforms, spectralWork, order };
 }

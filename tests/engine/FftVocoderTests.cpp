@@ -120,7 +120,7 @@ TEST (FftVocoder, EnvelopeAttacksToEachModulatorBinAndReleasesByTheCoefficient)
     spectraltest::streamKernel (engine, 1, constant, noiseSamples (4000, 4), 100);
 
     const auto& envelope = engine.getFftVocoderState().channelStates[0].envelope;
-    ASSERT_EQ (envelope.size(), 5u);
+    ASSERT_GE (envelope.size(), 5u);
     for (int k = 0; k <= size / 2; ++k)
     {
         std::complex<double> bin;

@@ -115,35 +115,39 @@ TEST (SpectralFrames, ResolutionClampsToFrameSizes8To4096)
         {
             EXPECT_EQ (block->fftSize, c.size) << "resolution " << c.resolution;
             EXPECT_EQ (block->hopSize, c.size / 4) << "resolution " << c.resolution;
-            ASSERT_EQ (block->channelStates.size(), 2u);
-            EXPECT_EQ (block->channelStates[1].outputRing.size(), (size_t) c.size);
-            EXPECT_EQ (block->workOut.size(), (size_t) (2 * c.size));
+            EXPECT_EQ (block->numChannels, 2);
+            ASSERT_GE (block->channelStates.size(), 2u);
+            EXPECT_GE (block->channelStates[1].outputRing.size(), (size_t) c.size);
         }
         const auto& vocoderState = engine.getFftVocoderState();
         EXPECT_EQ (vocoderState.fftSize, c.size);
         EXPECT_EQ (vocoderState.hopSize, c.size / 4);
-        EXPECT_EQ (vocoderState.channelStates[0].envelope.size(), (size_t) (c.size / 2 + 1));
+        EXPECT_GE (vocoderState.channelStates[0].envelope.size(), (size_t) (c.size / 2 + 1));
         EXPECT_EQ (BlendEngine::getLatencySamples (10, c.resolution), c.size);
     }
-
-    engine.setupFrequencySplice (1, kSampleRate);
-    EXPECT_EQ (engine.getFrequencySpliceState().window.size(), 2048u);
 }
 
 TEST (SpectralFrames, WindowIsScaledSymmetricHann)
 {
     constexpr float kSinglePrecisionCosine = 1.0e-6f;
     BlendEngine engine;
+    const auto expectScaledHann = [&] (const float* window, int size)
+    {
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (window[0], 0.0f);
+        EXPECT_NEAR (window[size - 1], 0.0f, kSinglePrecisionCosine);
+        for (int k = 0; k < size; ++k)
+            ASSERT_NEAR (window[k], spectraltest::windowValue (k, size), kSinglePrecisionCosine) << "N " << size << ", k " << k;
+    };
+
     for (int resolution : { 3, 7, 12 })
     {
         engine.setupSpectralGate (resolution, 1, kSampleRate);
-        const auto& window = engine.getSpectralGateState().window;
-        const int size = (int) window.size();
-        EXPECT_EQ (window.front(), 0.0f);
-        EXPECT_NEAR (window.back(), 0.0f, kSinglePrecisionCosine);
-        for (int k = 0; k < size; ++k)
-            ASSERT_NEAR (window[(size_t) k], spectraltest::windowValue (k, size), kSinglePrecisionCosine) << "k " << k;
+        expectScaledHann (engine.getSpectralGateState().window, 1 << resolution);
     }
+    engine.setupFrequencySplice (1, kSampleRate);
+    expectScaledHann (engine.getFrequencySpliceState().window, 2048);
+
     // The peak of the N = 8 window, at k = 3 and 4: (1 + cos (pi / 7)) * 0.40824830.
     engine.setupSpectralGate (3, 1, kSampleRate);
     EXPECT_NEAR (engine.getSpectralGateState().window[3], 0.7760673f, kSinglePrecisionCosine);
@@ -331,12 +335,12 @@ TEST (SpectralFrames, PrepareWithTheSameKeyKeepsEveryRing)
     }
 }
 
-TEST (SpectralFrames, SteadyStateProcessingAllocatesNothing)
+TEST (SpectralFrames, ProcessingAllocatesNothingAfterPrepareWhateverTheKey)
 {
     constexpr int blockSize = 256;
     const auto x = testsignals::noise (2, blockSize, 61, 0.3f);
     const auto y = testsignals::noise (2, blockSize, 62, 0.3f);
-    juce::AudioBuffer<float> out (2, blockSize);
+    juce::AudioBuffer<float> out (2, blockSize), monoOut (1, blockSize);
 
     VocoderParams vocoder; SpectralGateParams gate; PhaseSwapParams swap; BinInterleaveParams interleave;
     FmParams fm; MathParams math; SidechainParams sidechain; FreqSpliceParams splice; AmParams am;
@@ -347,10 +351,10 @@ TEST (SpectralFrames, SteadyStateProcessingAllocatesNothing)
     BlendEngine engine;
     engine.prepare (2, blockSize, kSampleRate, vocoder, gate, swap, interleave);
 
-    const auto runBlocks = [&] (int algorithm, int count)
+    const auto runBlocks = [&] (int algorithm, int count, juce::AudioBuffer<float>& target, double sampleRate)
     {
         for (int i = 0; i < count; ++i)
-            engine.process (algorithm, x, y, x, y, out, kSampleRate, vocoder, fm, math, sidechain, splice, am,
+            engine.process (algorithm, x, y, x, y, target, sampleRate, vocoder, fm, math, sidechain, splice, am,
                             gate, swap, interleave, probabilistic, ws, scrub, output, sequencer);
     };
 
@@ -361,13 +365,67 @@ TEST (SpectralFrames, SteadyStateProcessingAllocatesNothing)
         vocoder.attackMs += 1.0f;
         vocoder.hfEmphasisDb += 1.0f;
         AllocationCounter counter;
-        runBlocks (algorithm, 20);
+        runBlocks (algorithm, 20, out, kSampleRate);
         EXPECT_EQ (counter.count(), 0);
     }
 
-    // A changed resolution rebuilds, and that is where the allocations are.
-    gate.resolution = 9;
+    // Every order in turn, in every mode that has one, and then fewer channels and another
+    // sample rate: each rebuilds its algorithm in the block, on what prepare made.
     AllocationCounter counter;
-    runBlocks (10, 1);
-    EXPECT_GT (counter.count(), 0);
+    for (int order = 3; order <= 12; ++order)
+        for (int algorithm : { 1, 10, 11, 12 })
+        {
+            vocoder.resolution = gate.resolution = swap.resolution = interleave.resolution = order;
+            runBlocks (algorithm, 1, out, kSampleRate);
+        }
+    for (int algorithm : spectralAlgorithms)
+    {
+        runBlocks (algorithm, 1, monoOut, kSampleRate);
+        runBlocks (algorithm, 1, out, 44100.0);
+    }
+    EXPECT_EQ (counter.count(), 0);
+}
+
+// JUCE's FFT is the reference the engine's FFTW plans are held to: the two round
+// differently and nothing else differs, so every spectral mode gives the same output on
+// both to within a few ulps of its level (an ulp of 0.5 is 6e-8).
+TEST (SpectralFrames, FftwAndJuceFftGiveTheSameOutput)
+{
+    constexpr float kEngineTolerance = 2.0e-6f;
+    const int length = 3 * 4096 + 500;
+    const auto x = testsignals::noise (2, length, 71, 0.3f);
+    const auto noiseY = testsignals::noise (2, length, 72, 0.3f);
+    // A sine on a bin centre at every order (an eighth of the sample rate): every bin of Y
+    // sits far from the gate's limit, so rounding cannot flip a decision.
+    const auto sineY = testsignals::sine (2, length, kSampleRate / 8.0, kSampleRate, 0.3f);
+
+    for (int algorithm : spectralAlgorithms)
+        for (int order : { 3, 8, 12 })
+        {
+            if (algorithm == 7 && order != 3)
+                continue; // the splice has one order
+            SCOPED_TRACE ("algorithm " + std::to_string (algorithm) + ", order " + std::to_string (order));
+
+            spectraltest::EngineSettings settings;
+            settings.vocoder.resolution = settings.gate.resolution = order;
+            settings.swap.resolution = settings.interleave.resolution = order;
+            settings.splice.width = 50.0f;
+            settings.splice.lfoRateHz = 3.0f;
+            const auto& y = algorithm == 10 ? sineY : noiseY;
+
+            std::vector<juce::AudioBuffer<float>> outputs;
+            for (const auto engine : { FftEngine::fftw, FftEngine::juce })
+            {
+                BlendEngine blend;
+                blend.setFftEngine (engine);
+                settings.prepare (blend, 2, 512, kSampleRate);
+                outputs.push_back (settings.process (blend, algorithm, x, y, kSampleRate, 512));
+            }
+
+            ASSERT_GT (spectraltest::rms (spectraltest::samplesOf (outputs[0]), 4096, (size_t) length), 0.01);
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < length; ++n)
+                    ASSERT_NEAR (outputs[0].getSample (c, n), outputs[1].getSample (c, n), kEngineTolerance)
+                        << "channel " << c << ", sample " << n;
+        }
 }

@@ -2,6 +2,9 @@
 #include "RealtimeRig.h"
 #include "TestSignals.h"
 
+#include <set>
+#include <string>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -36,13 +39,14 @@ protected:
     }
 
     // Both sequencers on, with steps that move: the first one over the levels, the second
-    // one over a dial that is never the resolution (which would rebuild a spectral mode).
+    // one over its default target, "Dial 1", which is the resolution in the vocoders and
+    // the spectral modes: a spectral mode then changes its FFT order from block to block.
     void switchSequencers (bool on)
     {
         rig.setRaw (ParamIds::seqEnabled, on ? 1.0f : 0.0f);
         rig.setRaw (ParamIds::seqEnabled2, on ? 1.0f : 0.0f);
         rig.setRaw (ParamIds::smoothing, 50.0f);
-        rig.setRaw (ParamIds::mod2Target, 1.0f);
+        rig.setRaw (ParamIds::mod2Target, 0.0f);
         for (int step = 0; step < ZantoriaAudioProcessor::numSteps; ++step)
         {
             rig.processor->setStepValue (0, step, step % 2 == 0 ? -0.5f : 0.75f);
@@ -74,7 +78,8 @@ TEST_P (AllocationCheck, SteadyStateAllocatesNothingInAnyDirectionWithSequencers
 
 TEST_P (AllocationCheck, SwitchingIntoTheModeAndBackAllocatesNothing)
 {
-    // Every other mode, then this one: the resolution is the prepared one, so nothing rebuilds.
+    // Every other mode, then this one; with the second sequencer on the resolution, a mode
+    // may come back at another FFT order than it left, and sets it up in the block.
     switchSequencers (true);
     for (int other = 0; other < numModes; ++other)
     {
@@ -87,17 +92,19 @@ TEST_P (AllocationCheck, SwitchingIntoTheModeAndBackAllocatesNothing)
 
 INSTANTIATE_TEST_SUITE_P (AllModes, AllocationCheck, ::testing::Range (0, numModes), modeTestName);
 
-TEST (AllocationRebuilds, OnlyANewFftOrderAllocatesAndOnlyInItsFirstBlock)
+// The second sequencer on "Dial 1" sweeps the resolution of a spectral mode through
+// every FFT order within one short cycle: each new order is set up in its block, from what
+// prepareToPlay made, and nothing is allocated.
+TEST (AllocationRebuilds, SecondSequencerSweepingTheResolutionAllocatesNothing)
 {
-    struct Case { const char* mode; bool rebuildsOnNewResolution; };
+    struct Case { const char* mode; int (*orderOf) (const BlendEngine&); };
     const Case cases[] {
-        { "FFT Vocoder", true },
-        { "Spectral Gate", true },
-        { "Phase Swap", true },
-        { "Bin Interleave", true },
-        // The filter bank keeps all 1024 bands from prepare: a new band count never allocates.
-        { "Classic Vocoder", false },
-        { "Distorted Vocoder", false },
+        { "FFT Vocoder", [] (const BlendEngine& e) { return e.getFftVocoderState().order; } },
+        { "Spectral Gate", [] (const BlendEngine& e) { return e.getSpectralGateState().order; } },
+        { "Phase Swap", [] (const BlendEngine& e) { return e.getPhaseSwapState().order; } },
+        { "Bin Interleave", [] (const BlendEngine& e) { return e.getBinInterleaveState().order; } },
+        { "Classic Vocoder", nullptr },
+        { "Distorted Vocoder", nullptr },
     };
 
     for (const auto& c : cases)
@@ -110,22 +117,28 @@ TEST (AllocationRebuilds, OnlyANewFftOrderAllocatesAndOnlyInItsFirstBlock)
             if (std::string (modeTable[(size_t) i].name) == c.mode)
                 rig.setMode (i);
 
-        const auto allocationsInBlock = [&]
+        // One cycle of the second sequencer is an eighth of a bar (23 blocks at 120 beats per
+        // minute); its steps rise from -1 to 1, so the resolution runs from 0 to 12 and back.
+        rig.setRaw (ParamIds::seqEnabled2, 1.0f);
+        rig.setRaw (ParamIds::mod2Target, 0.0f);
+        rig.setRaw (ParamIds::seqBars2, 0.0f);
+        rig.setRaw (ParamIds::seqDiv2, 7.0f);
+        for (int step = 0; step < ZantoriaAudioProcessor::numSteps; ++step)
+            rig.processor->setStepValue (1, step, -1.0f + 2.0f * (float) step / 15.0f);
+
+        std::set<int> ordersSeen;
+        for (int b = 0; b < 60; ++b)
         {
-            rig.loadBlock (inputs.main, inputs.side, 0, blockSize);
+            rig.loadBlock (inputs.main, inputs.side, (b % inputBlocks) * blockSize, blockSize);
             ScopedAllocationCounter counter;
             rig.runLoadedBlock();
-            return counter.count();
-        };
+            ASSERT_EQ (counter.count(), 0) << "block " << b;
+            if (c.orderOf != nullptr)
+                ordersSeen.insert (c.orderOf (rig.processor->engine));
+        }
 
-        EXPECT_EQ (allocationsInBlock(), 0);
-        rig.setRaw (ParamIds::resolution, 10.0f);
-        if (c.rebuildsOnNewResolution)
-            EXPECT_GT (allocationsInBlock(), 0) << "a new FFT order builds a new transform";
-        else
-            EXPECT_EQ (allocationsInBlock(), 0);
-        for (int b = 0; b < 4; ++b)
-            EXPECT_EQ (allocationsInBlock(), 0) << "block " << b << " after the rebuild";
+        if (c.orderOf != nullptr)
+            EXPECT_EQ (ordersSeen.size(), 10u) << "the sweep reaches every order from 3 to 12";
     }
 }
 
