@@ -2,9 +2,19 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
+
 DesktopSession::DesktopSession()
 {
+    // A server that is resetting after its last client left refuses connections for a moment.
     auto* connection = XOpenDisplay (nullptr);
+    for (int attempt = 0; connection == nullptr && attempt < 50; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        connection = XOpenDisplay (nullptr);
+    }
+
     if (connection == nullptr)
         return;
 
