@@ -2,6 +2,8 @@
 
 #include "editor/ThemePalette.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Identifier stepSequencerType ("StepSequencer");
@@ -75,6 +77,31 @@ void ZantoriaAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     apvts.replaceState (tree);
 
-    if (onStateRestored)
-        onStateRestored();
+    onStateRestored();
+}
+
+//==============================================================================
+StateRestoredCallback& StateRestoredCallback::operator= (std::function<void()> newFunction)
+{
+    std::function<void()> previous;
+    {
+        const juce::ScopedLock sl (lock);
+        previous = std::exchange (function, std::move (newFunction));
+    }
+    return *this;
+}
+
+StateRestoredCallback::operator bool() const
+{
+    const juce::ScopedLock sl (lock);
+    return function != nullptr;
+}
+
+void StateRestoredCallback::operator()() const
+{
+    // Called under the lock, so that a new assignment waits for this call to end; a copy,
+    // so that the call survives its function being replaced from inside it.
+    const juce::ScopedLock sl (lock);
+    if (const auto call = function)
+        call();
 }
