@@ -18,5 +18,5 @@ target_link_libraries(zantoria_editor_tests PRIVATE Zantoria GTest::gtest X11::X
 gtest_discover_tests(zantoria_editor_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-        ENVIRONMENT "${ZANTORIA_TEST_ENVIRONMENT}"
+        ${ZANTORIA_TEST_PROPERTIES}
         RESOURCE_LOCK desktop)

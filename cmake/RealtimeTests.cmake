@@ -13,4 +13,4 @@ target_link_libraries(zantoria_realtime_tests PRIVATE Zantoria GTest::gtest_main
 
 gtest_discover_tests(zantoria_realtime_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ZANTORIA_TEST_ENVIRONMENT}")
+    PROPERTIES ${ZANTORIA_TEST_PROPERTIES})

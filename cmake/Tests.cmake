@@ -3,9 +3,12 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-set(ZANTORIA_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+# The sanitizers' settings as test properties, one variable per property:
+# gtest_discover_tests flattens its PROPERTIES into one list, so a list value (two variables
+# in one ENVIRONMENT) would spill into the properties after it and lose them.
+set(ZANTORIA_TEST_PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+    ENVIRONMENT_MODIFICATION "UBSAN_OPTIONS=set:halt_on_error=1:print_stacktrace=1")
 
 # Engine tests: headless, on the engine library alone.
 # ZANTORIA_ENGINE_TEST_GLOB narrows the program to some test files while working on them.
@@ -23,7 +26,7 @@ target_link_libraries(zantoria_engine_tests PRIVATE
 
 gtest_discover_tests(zantoria_engine_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ZANTORIA_TEST_ENVIRONMENT}")
+    PROPERTIES ${ZANTORIA_TEST_PROPERTIES})
 
 # Processor and host tests are added with the plug-in.
 if(EXISTS "${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake" AND ZANTORIA_BUILD_PLUGIN)
