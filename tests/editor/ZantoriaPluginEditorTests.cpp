@@ -141,6 +141,16 @@ TEST_F (PluginEditor, EachLayoutHasItsSizeLimitsAspectAndChildren)
         EXPECT_EQ (isShownChild (editor, access.trackNameLabel()), ! phone && ! standalone);
         // Only the normal layouts hear about restored states.
         EXPECT_EQ ((bool) rig.processor->onStateRestored, ! phone);
+
+        // The preview's theme button switches the theme like the settings view's.
+        if (phone)
+        {
+            ASSERT_TRUE (access.phonePreview().onToggleTheme != nullptr);
+            access.phonePreview().onToggleTheme();
+            EXPECT_EQ (currentPalette.load(), &darkPalette);
+            EXPECT_EQ (access.lookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), darkPalette.windowBackground);
+            currentPalette.store (&lightPalette);
+        }
     }
 }
 
