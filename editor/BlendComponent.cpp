@@ -717,7 +717,7 @@ void BlendComponent::resized()
             case DialSection::mix:
                 placeInCell (dial, label, mixX + dialCellWidth * row.cell, mixBounds.getY());
                 break;
-            case DialSection::levels:
+            case DialSection::levels: // Vol over Clip, 55 px apart, at the box's right edge
                 dial.setBounds (levels.getRight() - 66, levels.getY() + 8 + 55 * row.cell, 36, 36);
                 label.setBounds (levels.getRight() - 80, levels.getY() + 44 + 55 * row.cell, 64, 12);
                 break;

@@ -6,6 +6,8 @@
 #include "editor/BlendComponent.h"
 #include "editor/ZantoriaPluginEditor.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstring>
 
@@ -89,7 +91,7 @@ private:
         for (const auto& row : dialRows)
             if (std::strcmp (row.parameterId, parameterId) == 0)
                 return row;
-        jassertfalse;
+        ADD_FAILURE() << "no dial for " << parameterId;
         return dialRows.front();
     }
 };
