@@ -152,7 +152,13 @@ BlendComponent::BlendComponent (ZantoriaAudioProcessor* processorToUse)
 {
     applyTheme();
 
-    // The randomisers' click reactions come with the mode selector and the modulator.
+    randomizeButton.onClick = [this]
+    {
+        randomiseModeAndDials (randomGenerator());
+        showModeInfo();
+    };
+    randomizeAllButton.onClick = [this] { randomiseAll (randomGenerator()); };
+    modulatorRandomButton.onClick = [this] { randomiseModulator (randomGenerator()); };
     addAndMakeVisible (randomizeButton);
     addAndMakeVisible (randomizeAllButton);
     addAndMakeVisible (modulatorRandomButton);
@@ -182,8 +188,10 @@ BlendComponent::BlendComponent (ZantoriaAudioProcessor* processorToUse)
     // Its first update selects the stored mode and runs modeChanged.
     modeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ParamIds::mode, modeCombo);
 
+    previousModeButton.onClick = [this] { stepMode (-1); };
     previousModeButton.setLookAndFeel (&arrowButtonLookAndFeel);
     addAndMakeVisible (previousModeButton);
+    nextModeButton.onClick = [this] { stepMode (+1); };
     nextModeButton.setLookAndFeel (&arrowButtonLookAndFeel);
     addAndMakeVisible (nextModeButton);
 
@@ -191,20 +199,28 @@ BlendComponent::BlendComponent (ZantoriaAudioProcessor* processorToUse)
         if (row.section != DialSection::modulator)
             setUpDialFromRow (row);
 
+    bindDirection();
     addAndMakeVisible (directionButton);
 
+    // Loaded before the edit handler is set, so that loading writes nothing back.
     for (int step = 0; step < StepSequencerComponent::numSteps; ++step)
         stepGrid.setStepValue (step, processor->getStepValue (0, step));
+    stepGrid.onStepChanged = [this] (int step, float value) { stepValueChanged (step, value); };
     addAndMakeVisible (stepGrid);
 
+    shiftLeftButton.onClick = [this] { shiftSteps (+1); };
     shiftLeftButton.setLookAndFeel (&arrowButtonLookAndFeel);
     addAndMakeVisible (shiftLeftButton);
+    clearStepsButton.onClick = [this] { clearSteps(); };
     addAndMakeVisible (clearStepsButton);
+    shiftRightButton.onClick = [this] { shiftSteps (-1); };
     shiftRightButton.setLookAndFeel (&arrowButtonLookAndFeel);
     addAndMakeVisible (shiftRightButton);
 
     setUpDialFromRow (dialRows.back());
 
+    modulatorOnButton.setClickingTogglesState (true);
+    modulatorOnButton.onClick = [this] { modulatorSwitchClicked(); };
     addAndMakeVisible (modulatorOnButton);
 
     const auto setUpLengthCombo = [this] (juce::ComboBox& combo, ChoiceList choices)
@@ -214,6 +230,7 @@ BlendComponent::BlendComponent (ZantoriaAudioProcessor* processorToUse)
             combo.addItem (texts[i], i + 1);
         combo.setLookAndFeel (&noArrowComboLookAndFeel);
         combo.setJustificationType (juce::Justification::centred);
+        combo.onChange = [this] { showLengthNotice(); };
         addAndMakeVisible (combo);
     };
     setUpLengthCombo (barsCombo, ChoiceList::bars);
@@ -227,6 +244,8 @@ BlendComponent::BlendComponent (ZantoriaAudioProcessor* processorToUse)
         addAndMakeVisible (*label);
     }
 
+    followMod2Target();
+    // The handlers above exist already, so the attachments' first update runs them.
     bindModulatorAttachments();
 
     infoLabel.setJustificationType (juce::Justification::centredLeft);
@@ -243,6 +262,7 @@ BlendComponent::BlendComponent (ZantoriaAudioProcessor* processorToUse)
         addAndMakeVisible (*label);
     }
 
+    updateModulatorEnablement();
     // Setting the dials up made every one of them visible.
     updateDialVisibility();
     resized();
@@ -332,6 +352,8 @@ void BlendComponent::setUpDialFromRow (const DialRow& row)
     if (&dial == &morphDial)
     {
         dial.onValueChange = [this] { morphChanged(); };
+        dial.onDragStart = [this] { morphDragStarted(); };
+        dial.onDragEnd = [this] { morphDragEnded(); };
         return;
     }
 
@@ -352,16 +374,14 @@ juce::String BlendComponent::formatDialValue (ValueFormat format, double value)
     return {};
 }
 
-void BlendComponent::morphChanged()
+juce::Slider& BlendComponent::dialFor (const char* parameterId)
 {
-    if (morphDial.isMouseOverOrDragging (true))
-        showNotice (composeInfoText ("Morph: " + juce::String ((int) morphDial.getValue()) + "%", ParamIds::morph),
-                    noticeTicksForValue);
-}
+    for (const auto& row : dialRows)
+        if (std::strcmp (row.parameterId, parameterId) == 0)
+            return this->*row.dial;
 
-void BlendComponent::bindModulatorAttachments()
-{
-    smoothingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, ParamIds::smoothing, smoothingDial);
+    jassertfalse;
+    return resolutionDial;
 }
 
 //==============================================================================
@@ -369,6 +389,13 @@ void BlendComponent::modeChanged()
 {
     updateDialVisibility();
     showModeInfo();
+}
+
+void BlendComponent::stepMode (int delta)
+{
+    const int index = PanelRules::steppedModeIndex (modeCombo.getNumItems(), modeCombo.getSelectedItemIndex(), delta);
+    if (index >= 0)
+        modeCombo.setSelectedItemIndex (index, juce::sendNotificationSync);
 }
 
 int BlendComponent::currentAlgorithm() const
@@ -385,21 +412,285 @@ int BlendComponent::currentVariant() const
 
 bool BlendComponent::modeHidesDirection() const
 {
-    const auto* row = selectedRow (modeCombo);
-    return row != nullptr && row->algorithm == 4 && row->variant != 3 && row->variant != 8;
+    return PanelRules::modeHidesDirection (modeCombo.getSelectedItemIndex());
 }
 
 void BlendComponent::showModeInfo()
 {
-    const auto* row = selectedRow (modeCombo);
-    if (row == nullptr)
+    const auto text = PanelRules::modeInfoText (modeCombo.getSelectedItemIndex());
+    if (text.isNotEmpty())
+        showNotice (text, 0);
+}
+
+//==============================================================================
+void BlendComponent::bindDirection()
+{
+    directionParameter = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (ParamIds::direction));
+    if (directionParameter == nullptr)
         return;
 
-    juce::String text = "Mode: " + juce::String (row->name);
-    if (row->description != nullptr && *row->description != 0)
-        text << ". " << row->description;
+    directionAttachment = std::make_unique<juce::ParameterAttachment> (
+        *directionParameter, [this] (float newValue) { directionParameterChanged (newValue); }, nullptr);
+    directionAttachment->sendInitialUpdate();
+    directionButton.onClick = [this] { cycleDirection(); };
+}
 
-    showNotice (text, 0);
+void BlendComponent::directionParameterChanged (float newValue)
+{
+    const auto& names = directionParameter->choices;
+    directionButton.setButtonText (names[PanelRules::directionChoiceIndex (newValue, names.size())]);
+}
+
+void BlendComponent::cycleDirection()
+{
+    const int newIndex = PanelRules::nextDirectionIndex (directionParameter->getIndex());
+    directionAttachment->setValueAsCompleteGesture ((float) newIndex);
+    showNotice (PanelRules::directionNotice (newIndex), noticeTicksForValue);
+}
+
+//==============================================================================
+juce::Random& BlendComponent::randomGenerator()
+{
+    return seededRandom != nullptr ? *seededRandom : juce::Random::getSystemRandom();
+}
+
+void BlendComponent::randomiseModeAndDials (juce::Random& random)
+{
+    const int modeIndex = PanelRules::drawRandomModeIndex (random);
+    if (modeIndex >= 0)
+        modeCombo.setSelectedItemIndex (modeIndex, juce::sendNotificationSync);
+
+    // The new mode's dials are visible now; hidden ones keep their values and draw nothing.
+    for (const auto* parameterId : PanelRules::randomisedBlendDialIds)
+    {
+        auto& dial = dialFor (parameterId);
+        if (&dial == &mathDriveDial)
+        {
+            if (dial.isVisible())
+                dial.setValue (PanelRules::drawMathDrive (random), juce::sendNotificationSync);
+        }
+        else
+        {
+            randomiseDial (random, dial);
+        }
+    }
+
+    // Also for the modes that hide the direction button.
+    if (directionAttachment != nullptr)
+        directionAttachment->setValueAsCompleteGesture ((float) PanelRules::drawRandomDirection (random));
+}
+
+void BlendComponent::randomiseDial (juce::Random& random, juce::Slider& dial)
+{
+    if (dial.isVisible())
+        dial.setValue (PanelRules::drawDialValue (random, dial.getMinimum(), dial.getMaximum(), dial.getInterval()),
+                       juce::sendNotificationSync);
+}
+
+void BlendComponent::randomiseAll (juce::Random& random)
+{
+    randomiseModeAndDials (random);
+
+    if (PanelRules::drawModulatorOnForAll (random))
+    {
+        randomiseSteps (random);
+        modulatorOnButton.setToggleState (true, juce::sendNotificationSync);
+    }
+    else
+    {
+        modulatorOnButton.setToggleState (false, juce::sendNotificationSync);
+        morphDial.setValue (50.0, juce::sendNotificationSync);
+    }
+
+    // Last, so the mode's text replaces whatever the steps, the switch or Morph said.
+    showModeInfo();
+}
+
+//==============================================================================
+void BlendComponent::stepValueChanged (int step, float value)
+{
+    processor->setStepValue (0, step, value);
+    showNotice (PanelRules::stepEditNotice (step, value), noticeTicksForValue);
+}
+
+void BlendComponent::storeSteps (const PanelRules::StepValues& values)
+{
+    // One step after another: a block starting in between takes some old and some new.
+    for (int step = 0; step < PanelRules::numSteps; ++step)
+    {
+        stepGrid.setStepValue (step, values[(size_t) step]);
+        processor->setStepValue (0, step, values[(size_t) step]);
+    }
+}
+
+void BlendComponent::shiftSteps (int direction)
+{
+    PanelRules::StepValues current {};
+    for (int step = 0; step < PanelRules::numSteps; ++step)
+        current[(size_t) step] = stepGrid.getStepValue (step);
+
+    storeSteps (PanelRules::shiftedSteps (current, direction));
+    showNotice (PanelRules::shiftNotice (direction), noticeTicksForValue);
+}
+
+void BlendComponent::clearSteps()
+{
+    storeSteps ({});
+    showNotice (PanelRules::clearStepsNotice(), noticeTicksForValue);
+}
+
+void BlendComponent::randomiseSteps (juce::Random& random)
+{
+    const auto steps = PanelRules::drawRandomSteps (random);
+    storeSteps (steps.values);
+    randomiseLengthAndSmoothing (random);
+    showNotice (PanelRules::randomStepsNotice (steps.styleName), noticeTicksForValue);
+}
+
+void BlendComponent::randomiseLengthAndSmoothing (juce::Random& random)
+{
+    const auto length = PanelRules::drawLengthAndSmoothing (random, choiceTexts (ChoiceList::bars),
+                                                            choiceTexts (ChoiceList::dividers));
+
+    barsCombo.setSelectedItemIndex (length.barsIndex, juce::sendNotificationSync);
+    divCombo.setSelectedItemIndex (length.divIndex, juce::sendNotificationSync);
+    smoothingDial.setValue (length.smoothing, juce::sendNotificationSync);
+}
+
+void BlendComponent::randomiseModulator (juce::Random& random)
+{
+    randomiseSteps (random);
+    modulatorOnButton.setToggleState (true, juce::sendNotificationSync);
+    showNotice (PanelRules::modulatorRandomisedNotice(), noticeTicksForValue);
+}
+
+void BlendComponent::showLengthNotice()
+{
+    showNotice (PanelRules::lengthNotice (barsCombo.getText(), divCombo.getText()), noticeTicksForValue);
+}
+
+void BlendComponent::modulatorSwitchClicked()
+{
+    const bool on = modulatorOnButton.getToggleState();
+    modulatorOnButton.setButtonText (on ? "On" : "Off");
+    updateModulatorEnablement();
+    showNotice (PanelRules::modulatorSwitchNotice (on), noticeTicksForValue);
+}
+
+void BlendComponent::updateModulatorEnablement()
+{
+    const bool on = modulatorOnButton.getToggleState();
+    const float stepControlsAlpha = on ? 1.0f : 0.35f;
+
+    for (juce::Component* control : std::initializer_list<juce::Component*> {
+             &stepGrid, &shiftLeftButton, &clearStepsButton, &shiftRightButton, &smoothingDial, &barsCombo, &divCombo })
+    {
+        control->setEnabled (on);
+        control->setAlpha (stepControlsAlpha);
+    }
+
+    for (auto* label : { &smoothingLabel, &barsLabel, &divLabel, &lengthLabel })
+        label->setAlpha (stepControlsAlpha);
+
+    // While the sequencer plays it drives the mix through Morph: the levels only follow.
+    const float levelsAlpha = apvts.getRawParameterValue (ParamIds::seqEnabled)->load() > 0.5f ? 0.35f : 1.0f;
+    for (juce::Component* level : std::initializer_list<juce::Component*> {
+             &fxLevelDial, &sig1LevelDial, &sig2LevelDial, &fxLevelLabel, &sig1LevelLabel, &sig2LevelLabel })
+        level->setAlpha (levelsAlpha);
+}
+
+void BlendComponent::bindModulatorAttachments()
+{
+    modulatorOnAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ParamIds::seqEnabled, modulatorOnButton);
+    barsAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ParamIds::seqBars, barsCombo);
+    divAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ParamIds::seqDiv, divCombo);
+    smoothingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, ParamIds::smoothing, smoothingDial);
+
+    modulatorOnButton.setButtonText (modulatorOnButton.getToggleState() ? "On" : "Off");
+}
+
+void BlendComponent::followMod2Target()
+{
+    auto* target = apvts.getParameter (ParamIds::mod2Target);
+    jassert (target != nullptr);
+
+    // The index it has now is not news; only later changes are.
+    lastTargetIndex = juce::roundToInt (target->convertFrom0to1 (target->getValue()));
+    mod2TargetFollower = std::make_unique<juce::ParameterAttachment> (
+        *target,
+        [this] (float newValue)
+        {
+            const int index = juce::roundToInt (newValue);
+            if (index == lastTargetIndex)
+                return;
+            lastTargetIndex = index;
+            targetChanged();
+        },
+        nullptr);
+}
+
+void BlendComponent::targetChanged()
+{
+    showNotice (PanelRules::mod2TargetNotice (modeCombo.getSelectedItemIndex(), lastTargetIndex), noticeTicksForValue);
+}
+
+void BlendComponent::reloadStepValues()
+{
+    for (int step = 0; step < StepSequencerComponent::numSteps; ++step)
+        stepGrid.setStepValue (step, processor->getStepValue (0, step));
+    stepGrid.repaint();
+}
+
+void BlendComponent::setMeterLevels (float audio1, float audio2, float output)
+{
+    audio1Meter.update (audio1);
+    audio2Meter.update (audio2);
+    outputMeter.update (output);
+}
+
+void BlendComponent::setSequencerPosition (double phase)
+{
+    stepGrid.setPlayheadPosition (phase);
+
+    // While the user holds Morph, the dial is theirs.
+    if (morphDragging)
+        return;
+
+    PanelRules::StepValues steps {};
+    for (int step = 0; step < PanelRules::numSteps; ++step)
+        steps[(size_t) step] = stepGrid.getStepValue (step);
+
+    const auto shown = PanelRules::followedMorphValue (steps, phase, smoothingDial.getValue(),
+                                                       processor->seqResumeWeight.load(), lastMorphValue);
+    // Only the dial moves: no handler runs and "morph" and the levels keep their values.
+    if (shown)
+        morphDial.setValue (*shown, juce::dontSendNotification);
+}
+
+//==============================================================================
+void BlendComponent::morphChanged()
+{
+    const auto levels = PanelRules::mixLevelsForMorph (morphDial.getValue());
+    fxLevelDial.setValue (levels.fxLevel, juce::sendNotificationSync);
+    sig1LevelDial.setValue (levels.signal1, juce::sendNotificationSync);
+    sig2LevelDial.setValue (levels.signal2, juce::sendNotificationSync);
+
+    if (morphDial.isMouseOverOrDragging (true))
+        showNotice (composeInfoText (PanelRules::morphValueText (morphDial.getValue()), ParamIds::morph),
+                    noticeTicksForValue);
+}
+
+void BlendComponent::morphDragStarted()
+{
+    morphDragging = true;
+    processor->morphDragActive.store (true);
+}
+
+void BlendComponent::morphDragEnded()
+{
+    morphDragging = false;
+    lastMorphValue = morphDial.getValue();
+    processor->morphDragActive.store (false);
 }
 
 void BlendComponent::updateDialVisibility()
@@ -546,13 +837,6 @@ juce::String BlendComponent::composeInfoText (const juce::String& valueText, con
 {
     const auto help = findHelpText (parameterId);
     return help.isEmpty() ? valueText : valueText + ". " + help;
-}
-
-void BlendComponent::reloadStepValues()
-{
-    for (int step = 0; step < StepSequencerComponent::numSteps; ++step)
-        stepGrid.setStepValue (step, processor->getStepValue (0, step));
-    stepGrid.repaint();
 }
 
 //==============================================================================

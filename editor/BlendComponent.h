@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PanelRules.h"
 #include "editor/ThemePalette.h"
 #include "editor/panels/LevelMeterComponent.h"
 #include "editor/panels/SettingsViewComponent.h"
@@ -58,6 +59,11 @@ public:
 
     // Reloads the step grid from the processor's first sequencer (after a restored state).
     void reloadStepValues();
+
+    // The editor timer's feeds: the three block peaks (Audio 1, Audio 2, output), and the
+    // first sequencer's phase in [0, 1), or -1 while it is off.
+    void setMeterLevels (float audio1, float audio2, float output);
+    void setSequencerPosition (double phase);
 
     // Fired by the settings view's theme button.
     std::function<void()> onToggleTheme;
@@ -152,9 +158,38 @@ private:
     void installValueNotice (juce::Slider& dial, std::function<juce::String()> valueText, const char* parameterId);
     void setUpDialFromRow (const DialRow& row);
 
+    juce::Slider& dialFor (const char* parameterId);
+
+    // Header: mode arrows, direction button and the two randomisers.
     void modeChanged();
-    void morphChanged();
+    void stepMode (int delta);
+    void bindDirection();
+    void directionParameterChanged (float newValue);
+    void cycleDirection();
+    void randomiseModeAndDials (juce::Random& random);
+    void randomiseDial (juce::Random& random, juce::Slider& dial);
+    void randomiseAll (juce::Random& random);
+    // The message thread's own generator unless a test supplied a seeded one.
+    juce::Random& randomGenerator();
+
+    // Modulator section.
+    void stepValueChanged (int step, float value);
+    void storeSteps (const PanelRules::StepValues& values);
+    void shiftSteps (int direction);
+    void clearSteps();
+    void randomiseSteps (juce::Random& random);
+    void randomiseLengthAndSmoothing (juce::Random& random);
+    void randomiseModulator (juce::Random& random);
+    void showLengthNotice();
+    void modulatorSwitchClicked();
+    void updateModulatorEnablement();
     void bindModulatorAttachments();
+    void followMod2Target();
+    void targetChanged();
+
+    void morphChanged();
+    void morphDragStarted();
+    void morphDragEnded();
 
     // Puts a text up in the information line in the given colour, without a countdown change.
     void putUpText (const juce::String& text, juce::Colour colour);
@@ -226,6 +261,14 @@ private:
     juce::TextButton modulatorOnButton { "On" };
     juce::ComboBox barsCombo, divCombo;
     juce::Label barsLabel, divLabel, lengthLabel;
+
+    // Notices a change of the second sequencer's target. Hosts automate it from the audio
+    // thread: the attachment hands every change to the message thread.
+    std::unique_ptr<juce::ParameterAttachment> mod2TargetFollower;
+    int lastTargetIndex = 0;
+
+    juce::AudioParameterChoice* directionParameter = nullptr;
+    juce::Random* seededRandom = nullptr;
 
     // Declared after every control they bind, so they go first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> modeAttachment;

@@ -1,7 +1,11 @@
 #include "editor/ZantoriaPluginEditor.h"
 
+#include "editor/DefaultSamples.h"
 #include "editor/ThemePalette.h"
+#include "processor/ParameterIds.h"
 #include "processor/ZantoriaAudioProcessor.h"
+
+#include <cmath>
 
 namespace
 {
@@ -11,6 +15,14 @@ constexpr int standaloneHeight = 638;
 constexpr int phoneWidth = 800;
 constexpr int phoneHeight = 360;
 constexpr int maximumWidth = 1800;
+
+constexpr int timerHz = 30;
+constexpr int noticeTicks = 60;
+// A peak above this is signal; exactly this much counts as silence.
+constexpr float signalThreshold = 0.0001f;
+constexpr int noSignalWarningTicks = 300;
+const juce::String noSignalWarningText ("Warning! No input signal detected on Audio 2.");
+const juce::String connectSidechainText ("Connect sidechain input for Audio 2");
 
 // Limits of a normal layout: the minimum a fraction of the design size, the maximum 1800
 // wide; products in single precision, truncated (so 457, not 458).
@@ -46,7 +58,7 @@ ZantoriaPluginEditor::ZantoriaPluginEditor (ZantoriaAudioProcessor& processorToE
             phonePreview.updateThemeButtonText();
         };
         addAndMakeVisible (phonePreview);
-        startTimerHz (30);
+        startTimerHz (timerHz);
         return;
     }
 
@@ -107,19 +119,21 @@ ZantoriaPluginEditor::ZantoriaPluginEditor (ZantoriaAudioProcessor& processorToE
 
     if (isStandalone)
     {
-        audioTab1.selectSampleByName ("Full_Drums_120");
-        audioTab2.selectSampleByName ("Chord Sequence C Minor_120");
+        // Written on first start (and again if the user deleted them); files already there stay.
+        ensureDefaultSamples (audioTab1.getSampleFolder());
+        audioTab1.selectSampleByName (DefaultSamples::drumLoopName);
+        audioTab2.selectSampleByName (DefaultSamples::chordSequenceName);
     }
     else
     {
         // Shown at every opening, whatever the sidechain's state.
-        blendPanel.showNotice ("Connect sidechain input for Audio 2", 60);
+        blendPanel.showNotice (connectSidechainText, noticeTicks);
     }
 
     blendPanel.onToggleTheme = [this] { toggleTheme(); };
 
     resized();
-    startTimerHz (30);
+    startTimerHz (timerHz);
 }
 
 ZantoriaPluginEditor::~ZantoriaPluginEditor()
@@ -273,6 +287,95 @@ void ZantoriaPluginEditor::wireAudioTab (AudioTabComponent& tab, int playModeFor
 //==============================================================================
 void ZantoriaPluginEditor::timerCallback()
 {
-    // Polling the processor (meters, sidechain notices, the no-signal warning, the track
-    // name, the sequencer position) is still to come.
+    const float audio1 = processorRef.audio1Level.load();
+    const float audio2 = processorRef.audio2Level.load();
+    blendPanel.setMeterLevels (audio1, audio2, processorRef.outputLevel.load());
+
+    const bool isStandalone = processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+
+    // The app plays its own files, so a silent Audio 2 is no wiring fault there. Any notice
+    // (a dial's text, say) holds the count at 0.
+    if (! isStandalone)
+    {
+        const bool noSignalOnAudio2 = blendPanel.getNoticeTicks() <= 0 && audio1 > signalThreshold
+                                      && ! (audio2 > signalThreshold);
+        noSignalTicks = noSignalOnAudio2 ? noSignalTicks + 1 : 0;
+        noSignalWarning = noSignalTicks >= noSignalWarningTicks;
+    }
+
+    const auto warning = noSignalWarning ? noSignalWarningText : juce::String();
+    if (warning != lastWarningText)
+    {
+        lastWarningText = warning;
+        blendPanel.setWarningText (warning);
+    }
+
+    if (isStandalone)
+        followFilePlayer();
+    else
+        followHost();
+}
+
+void ZantoriaPluginEditor::followHost()
+{
+    const bool connected = processorRef.sidechainConnected.load();
+    if (connected != lastSidechainConnected)
+    {
+        lastSidechainConnected = connected;
+        blendPanel.showNotice (connected ? juce::String ("Sidechain connected") : connectSidechainText, noticeTicks);
+    }
+
+    const auto name = processorRef.getTrackName();
+    if (name != lastTrackName)
+    {
+        lastTrackName = name;
+        trackNameLabel.setText (name.isNotEmpty() ? "on: " + name : juce::String(), juce::dontSendNotification);
+    }
+
+    audioTab1.setPlayheadPosition (0.0);
+    audioTab2.setPlayheadPosition (0.0);
+
+    const bool sequencerOn = processorRef.apvts.getRawParameterValue (ParamIds::seqEnabled)->load() > 0.5f;
+    blendPanel.setSequencerPosition (sequencerOn ? processorRef.seq1Phase.load() : -1.0);
+}
+
+void ZantoriaPluginEditor::followFilePlayer()
+{
+    // Whoever started or stopped playback (a button, the other tab, the end of a file), the
+    // buttons show what the player does now.
+    const int mode = processorRef.playMode.load();
+    audioTab1.setPlayingState (mode == 2);
+    audioTab2.setPlayingState (mode == 3);
+    const juce::String playText (mode == 1 ? "Stop" : "Play");
+    if (playButton.getButtonText() != playText)
+        playButton.setButtonText (playText);
+
+    if (mode == 0)
+    {
+        audioTab1.setPlayheadPosition (0.0);
+        audioTab2.setPlayheadPosition (0.0);
+        blendPanel.setSequencerPosition (-1.0);
+        return;
+    }
+
+    // The lengths the player holds; the buffers themselves may be swapped meanwhile.
+    int length = 0;
+    switch (mode)
+    {
+        case 1: length = processorRef.getLongestFileLength(); break;
+        case 2: length = processorRef.getFile1Length(); break;
+        case 3: length = processorRef.getFile2Length(); break;
+        default: return;
+    }
+    if (length <= 0)
+        return;
+
+    const auto position = (double) processorRef.playPosition.load();
+    const double ratio = position / (double) length;
+
+    const int cycle = processorRef.getSequenceLengthSamples (0);
+    blendPanel.setSequencerPosition (cycle > 0 ? std::fmod (position / (double) cycle, 1.0) : -1.0);
+
+    audioTab1.setPlayheadPosition (mode == 3 ? 0.0 : ratio);
+    audioTab2.setPlayheadPosition (mode == 2 ? 0.0 : ratio);
 }

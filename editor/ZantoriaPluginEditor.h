@@ -48,7 +48,11 @@ private:
     Layout activeLayout() const;
     juce::Rectangle<int> designBounds() const;
 
+    // Polls the processor 30 times a second: meters, the no-signal warning, then the host's
+    // sidechain, track name and sequencer, or the standalone file player.
     void timerCallback() override;
+    void followHost();
+    void followFilePlayer();
 
     // The processor may report a restored state on the host's state thread: the work that
     // touches components is handed to the message thread.

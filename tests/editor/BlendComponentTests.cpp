@@ -488,8 +488,11 @@ TEST_F (BlendPanel, TheSelectedModeIntroducesItselfAndStays)
         EXPECT_EQ (combo.getItemId (i), modeTable[(size_t) i].id);
     }
 
-    // Built on the stored mode: its text stands without a countdown.
+    // Built on the stored mode. The length combos' first update comes later in the
+    // construction and has the last word; the mode's own text stands without a countdown.
     EXPECT_EQ (combo.getSelectedItemIndex(), 0);
+    EXPECT_EQ (access.infoText(), "Length: 1 bar");
+    panel.showModeInfo();
     EXPECT_EQ (access.infoText(), "Mode: Classic Vocoder. " + juce::String (modeTable[0].description));
     EXPECT_EQ (access.noticeTicks(), 0);
 
@@ -534,8 +537,8 @@ TEST_F (BlendPanel, TheGearSwapsTheSectionsForTheSettingsViewAndBack)
                                                 &access.randomizeButton(), &access.randomizeAllButton(),
                                                 &access.gearButton(), &access.infoLabel() };
 
-    // The BLEND box's border shows while the sections do.
-    const auto borderPixel = [this] { return editortest::snapshot (panel).getPixelAt (23, 130); };
+    // The TONE box's border shows while the sections do (below the settings card).
+    const auto borderPixel = [this] { return editortest::snapshot (panel).getPixelAt (23, 250); };
     EXPECT_EQ (borderPixel(), lightPalette.cardBorder);
 
     mouse.clickCentre (access.gearButton());

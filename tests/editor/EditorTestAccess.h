@@ -68,6 +68,11 @@ struct BlendComponent::TestAccess
     // One tick of the information line's 30 Hz timer.
     void tick() const { panel.timerCallback(); }
 
+    // The randomisers draw from this generator instead of the system's (which cannot be seeded).
+    void useRandom (juce::Random& random) const { panel.seededRandom = &random; }
+    bool morphDragging() const { return panel.morphDragging; }
+    double lastMorphValue() const { return panel.lastMorphValue; }
+
     juce::Rectangle<int> headerBounds() const { return panel.headerBounds; }
     juce::Rectangle<int> blendBounds() const { return panel.blendBounds; }
     juce::Rectangle<int> levelsBounds() const { return panel.levelsBounds; }
@@ -111,4 +116,9 @@ struct ZantoriaPluginEditor::TestAccess
     juce::Label& trackNameLabel() const { return editor.trackNameLabel; }
     PluginLookAndFeel& lookAndFeel() const { return editor.pluginLookAndFeel; }
     bool previewPhoneLayout() const { return editor.previewPhoneLayout; }
+
+    // One tick of the editor's 30 Hz polling timer.
+    void tick() const { editor.timerCallback(); }
+    bool timerRunning() const { return editor.isTimerRunning(); }
+    int noSignalTicks() const { return editor.noSignalTicks; }
 };

@@ -547,6 +547,8 @@ TEST_F (PluginEditor, ClosesWithAComboMenuOpen)
         rig.editor->setVisible (true);
         ASSERT_TRUE (editortest::pumpUntil ([&] { return rig.editor->isShowing(); }));
 
+        // The length combos take clicks only while the modulator is on.
+        rig.setRaw (ParamIds::seqEnabled, 1.0f);
         const auto panel = rig.access().panel();
         editortest::Mouse mouse;
         mouse.clickCentre (juce::String (combo) == "mode" ? panel.modeCombo() : panel.barsCombo());
