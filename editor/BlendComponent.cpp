@@ -593,7 +593,9 @@ void BlendComponent::updateModulatorEnablement()
         label->setAlpha (stepControlsAlpha);
 
     // While the sequencer plays it drives the mix through Morph: the levels only follow.
-    const float levelsAlpha = apvts.getRawParameterValue (ParamIds::seqEnabled)->load() > 0.5f ? 0.35f : 1.0f;
+    // The parameter's own value: when a host sets it on this thread, the button hears of
+    // it before the tree's copy of the raw value is updated.
+    const float levelsAlpha = apvts.getParameter (ParamIds::seqEnabled)->getValue() > 0.5f ? 0.35f : 1.0f;
     for (juce::Component* level : std::initializer_list<juce::Component*> {
              &fxLevelDial, &sig1LevelDial, &sig2LevelDial, &fxLevelLabel, &sig1LevelLabel, &sig2LevelLabel })
         level->setAlpha (levelsAlpha);

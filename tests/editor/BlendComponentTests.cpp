@@ -1,56 +1,23 @@
 // The blend panel: its layout, the dials of each mode, the value texts shown while the
 // pointer is on a dial, the information line and the settings view.
 
-#include "EditorTestAccess.h"
-#include "EditorTestSupport.h"
+#include "EditorFixtures.h"
 
-#include "editor/ThemePalette.h"
-#include "processor/ModeCatalogue.h"
-#include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
-#include "processor/ZantoriaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace
 {
 using Rect = juce::Rectangle<int>;
+using editortest::centreOf;
 const juce::Colour warningRed (0xffff4040);
 // A parameter default read back from JUCE's normalised 0..1 form keeps about a float's
 // precision of the range.
 constexpr double kNormalisedRoundTrip = 1.0e-6;
-
-class BlendPanel : public ::testing::Test
-{
-protected:
-    void SetUp() override { panel.setSize (720, 572); }
-    void TearDown() override { currentPalette.store (&lightPalette); }
-
-    void setRaw (const char* parameterId, float rawValue)
-    {
-        auto* parameter = processor.apvts.getParameter (parameterId);
-        ASSERT_NE (parameter, nullptr) << parameterId;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
-    }
-
-    float raw (const char* parameterId) const { return processor.apvts.getRawParameterValue (parameterId)->load(); }
-
-    void selectMode (const char* name)
-    {
-        for (int i = 0; i < numModes; ++i)
-            if (juce::String (modeTable[(size_t) i].name) == name)
-                return setRaw (ParamIds::mode, (float) i);
-        FAIL() << name;
-    }
-
-    ZantoriaAudioProcessor processor;
-    BlendComponent panel { &processor };
-    BlendComponent::TestAccess access { panel };
-};
-
-juce::Point<float> centreOf (const juce::Component& c) { return c.getLocalBounds().toFloat().getCentre(); }
 } // namespace
 
 //==============================================================================
@@ -528,14 +495,25 @@ TEST_F (BlendPanel, TheGearSwapsTheSectionsForTheSettingsViewAndBack)
     const auto before = visibleDials();
     ASSERT_EQ (before.size(), 5 + 3 + 4 + 2 + 1);
 
-    const juce::Component* sectionControls[] = { &access.meter (0), &access.meterLabel (2), &access.modulatorOnButton(),
-                                                 &access.shiftLeftButton(), &access.clearStepsButton(),
-                                                 &access.shiftRightButton(), &access.modulatorRandomButton(),
-                                                 &access.stepGrid(), &access.barsCombo(), &access.divLabel(),
-                                                 &access.lengthLabel() };
-    const juce::Component* headerControls[] = { &access.modeCombo(), &access.previousModeButton(), &access.nextModeButton(),
-                                                &access.randomizeButton(), &access.randomizeAllButton(),
-                                                &access.gearButton(), &access.infoLabel() };
+    const auto visibleChildren = [this]
+    {
+        std::set<const juce::Component*> shown;
+        for (const auto* child : panel.getChildren())
+            if (child->isVisible())
+                shown.insert (child);
+        return shown;
+    };
+    // The header's seven controls and the line; three meters, the mode's five BLEND dials,
+    // three TONE, four MIX, Vol, Clip and Smoothing, each with its label; eleven more
+    // controls of the modulator.
+    const auto sectionsShown = visibleChildren();
+    EXPECT_EQ (sectionsShown.size(), (size_t) (7 + 1 + 2 * 3 + 2 * 15 + 11));
+    EXPECT_EQ (sectionsShown.count (&access.settingsView()), 0u);
+    const std::set<const juce::Component*> headerAndLine { &access.modeCombo(), &access.previousModeButton(),
+                                                           &access.nextModeButton(), &access.directionButton(),
+                                                           &access.randomizeButton(), &access.randomizeAllButton(),
+                                                           &access.gearButton(), &access.infoLabel(),
+                                                           &access.settingsView() };
 
     // The TONE box's border shows while the sections do (below the settings card).
     const auto borderPixel = [this] { return editortest::snapshot (panel).getPixelAt (23, 250); };
@@ -544,11 +522,7 @@ TEST_F (BlendPanel, TheGearSwapsTheSectionsForTheSettingsViewAndBack)
     mouse.clickCentre (access.gearButton());
     EXPECT_TRUE (access.settingsShown());
     EXPECT_TRUE (access.settingsView().isVisible());
-    EXPECT_TRUE (visibleDials().isEmpty());
-    for (auto* control : sectionControls)
-        EXPECT_FALSE (control->isVisible());
-    for (auto* control : headerControls)
-        EXPECT_TRUE (control->isVisible());
+    EXPECT_EQ (visibleChildren(), headerAndLine);
     // The panel's own background: no box drawn.
     EXPECT_EQ (borderPixel(), panel.findColour (juce::ResizableWindow::backgroundColourId));
 
@@ -563,8 +537,7 @@ TEST_F (BlendPanel, TheGearSwapsTheSectionsForTheSettingsViewAndBack)
     EXPECT_FALSE (access.settingsShown());
     EXPECT_FALSE (access.settingsView().isVisible());
     EXPECT_EQ (visibleDials(), before);
-    for (auto* control : sectionControls)
-        EXPECT_TRUE (control->isVisible());
+    EXPECT_EQ (visibleChildren(), sectionsShown);
     EXPECT_EQ (borderPixel(), lightPalette.cardBorder);
 
     // Closing the view after a mode change shows the new mode's dials.

@@ -1,12 +1,7 @@
 // The editor window: its three layouts, scaling, the theme it applies, the standalone
 // transport, state restores from any thread and closing with a menu open.
 
-#include "EditorTestAccess.h"
-#include "EditorTestSupport.h"
-
-#include "editor/ThemePalette.h"
-#include "processor/ParameterIds.h"
-#include "processor/ZantoriaAudioProcessor.h"
+#include "EditorFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,72 +13,9 @@
 
 namespace
 {
-// Sets (or unsets) an environment variable for the lifetime of the object.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameToSet, std::optional<const char*> value) : name (nameToSet)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        if (value)
-            setenv (name, *value, 1);
-        else
-            unsetenv (name);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous)
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
-enum class Wrapper { plugin, standalone };
-
-// A processor and its editor, built the way a host or the standalone app builds them.
-struct EditorRig
-{
-    explicit EditorRig (Wrapper wrapper = Wrapper::plugin)
-    {
-        std::optional<editortest::ScopedWrapperType> type;
-        if (wrapper == Wrapper::standalone)
-            type.emplace (juce::AudioProcessor::wrapperType_Standalone);
-        processor = std::make_unique<ZantoriaAudioProcessor>();
-        editor.reset (dynamic_cast<ZantoriaPluginEditor*> (processor->createEditor()));
-    }
-
-    ~EditorRig()
-    {
-        editor.reset();
-        editortest::pumpMessages();
-    }
-
-    ZantoriaPluginEditor::TestAccess access() const { return { *editor }; }
-
-    void setRaw (const char* parameterId, float rawValue) const
-    {
-        auto* parameter = processor->apvts.getParameter (parameterId);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
-    }
-
-    std::unique_ptr<ZantoriaAudioProcessor> processor;
-    std::unique_ptr<ZantoriaPluginEditor> editor;
-};
-
-class PluginEditor : public ::testing::Test
-{
-protected:
-    // The palette is process-wide: every test starts and ends on the light one.
-    void SetUp() override { currentPalette.store (&lightPalette); }
-    void TearDown() override { currentPalette.store (&lightPalette); }
-};
+using editortest::EditorRig;
+using editortest::ScopedEnvironment;
+using editortest::Wrapper;
 
 bool isShownChild (const juce::Component& parent, const juce::Component& child)
 {
