@@ -119,6 +119,6 @@ struct ZantoriaPluginEditor::TestAccess
 
     // One tick of the editor's 30 Hz polling timer.
     void tick() const { editor.timerCallback(); }
-    bool timerRunning() const { return editor.isTimerRunning(); }
+    int timerInterval() const { return editor.getTimerInterval(); }
     int noSignalTicks() const { return editor.noSignalTicks; }
 };

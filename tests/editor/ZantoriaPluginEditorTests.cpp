@@ -292,7 +292,7 @@ TEST_F (PluginEditor, StandaloneTransportDrivesTheFilePlayer)
     editortest::OnDesktop onDesktop (*rig.editor);
     editortest::Mouse mouse;
 
-    // Play with nothing loaded still starts the blended play mode.
+    // Play starts the blended play mode and Stop stops it.
     mouse.clickCentre (access.playButton());
     EXPECT_EQ (processor.playMode.load(), 1);
     EXPECT_EQ (access.playButton().getButtonText(), "Stop");
@@ -317,6 +317,35 @@ TEST_F (PluginEditor, StandaloneTransportDrivesTheFilePlayer)
         tab->onStop();
         EXPECT_EQ (processor.playMode.load(), 0);
     }
+}
+
+TEST_F (PluginEditor, TheSettingsThemeButtonSwitchesTheWholeEditorAndTheSavedTheme)
+{
+    EditorRig rig;
+    editortest::OnDesktop onDesktop (*rig.editor);
+    editortest::Mouse mouse;
+    const auto access = rig.access();
+    const auto panel = access.panel();
+    auto& themeButton = panel.settingsView().themeButton;
+
+    mouse.clickCentre (panel.gearButton());
+    ASSERT_TRUE (themeButton.isShowing());
+    EXPECT_EQ (themeButton.getButtonText(), "Light");
+
+    mouse.clickCentre (themeButton);
+    EXPECT_EQ (currentPalette.load(), &darkPalette);
+    EXPECT_EQ (themeButton.getButtonText(), "Dark");
+    EXPECT_EQ (access.lookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), darkPalette.windowBackground);
+    EXPECT_EQ (editortest::savedTheme (*rig.processor), 1);
+    // The card is drawn in the dark palette's fill.
+    const auto card = panel.settingsView().getBounds();
+    EXPECT_EQ (editortest::snapshot (*rig.editor).getPixelAt (card.getRight() - 20, card.getY() + 100), darkPalette.panelFill);
+
+    juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);
+    mouse.clickCentre (themeButton);
+    EXPECT_EQ (currentPalette.load(), &lightPalette);
+    EXPECT_EQ (themeButton.getButtonText(), "Light");
+    EXPECT_EQ (editortest::savedTheme (*rig.processor), 0);
 }
 
 //==============================================================================
