@@ -38,6 +38,16 @@ void tick (const ZantoriaPluginEditor::TestAccess& access, int times = 1)
     for (int i = 0; i < times; ++i)
         access.tick();
 }
+
+// The plug-in layout, ticked by hand.
+class EditorTimer : public PluginEditor
+{
+protected:
+    EditorRig rig;
+    ZantoriaPluginEditor::TestAccess access = rig.access();
+    BlendComponent::TestAccess panel = access.panel();
+    ZantoriaAudioProcessor& processor = *rig.processor;
+};
 } // namespace
 
 TEST_F (PluginEditor, PollsAt30HzInEveryLayout)
@@ -52,12 +62,8 @@ TEST_F (PluginEditor, PollsAt30HzInEveryLayout)
     EXPECT_EQ (phone.access().timerInterval(), 1000 / 30);
 }
 
-TEST_F (PluginEditor, WarnsAfterThreeHundredTicksOfSignalOnAudio1AndNoneOnAudio2)
+TEST_F (EditorTimer, WarnsAfterThreeHundredTicksOfSignalOnAudio1AndNoneOnAudio2)
 {
-    EditorRig rig;
-    const auto access = rig.access();
-    const auto panel = access.panel();
-    auto& processor = *rig.processor;
     processor.sidechainConnected.store (true);
     // The opening notice would hold the count at 0 for its two seconds.
     panel.panel.showNotice ({}, 0);
@@ -108,12 +114,8 @@ TEST_F (PluginEditor, TheStandaloneAppNeverWarnsOfASilentAudio2)
     EXPECT_EQ (access.panel().infoText(), "");
 }
 
-TEST_F (PluginEditor, SaysWhenTheSidechainComesAndGoesAndShowsTheTrackName)
+TEST_F (EditorTimer, SaysWhenTheSidechainComesAndGoesAndShowsTheTrackName)
 {
-    EditorRig rig;
-    const auto access = rig.access();
-    const auto panel = access.panel();
-    auto& processor = *rig.processor;
 
     // The first tick compares with "connected".
     processor.sidechainConnected.store (false);
@@ -141,12 +143,8 @@ TEST_F (PluginEditor, SaysWhenTheSidechainComesAndGoesAndShowsTheTrackName)
     EXPECT_EQ (access.trackNameLabel().getText(), "");
 }
 
-TEST_F (PluginEditor, FeedsTheMetersAndShowsTheSequencerOnlyWhileItIsOn)
+TEST_F (EditorTimer, FeedsTheMetersAndShowsTheSequencerOnlyWhileItIsOn)
 {
-    EditorRig rig;
-    const auto access = rig.access();
-    const auto panel = access.panel();
-    auto& processor = *rig.processor;
 
     publishLevels (processor, 1.0f, 0.5f, 0.25f);
     tick (access);
