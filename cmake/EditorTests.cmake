@@ -20,3 +20,19 @@ gtest_discover_tests(zantoria_editor_tests
     PROPERTIES
         ${ZANTORIA_TEST_PROPERTIES}
         RESOURCE_LOCK desktop)
+
+# The editor's layouts in both palettes as PNG files under the build folder, so that anyone
+# can look at the window without a host. ctest runs it too.
+add_executable(zantoria_editor_screenshots
+    "${PROJECT_SOURCE_DIR}/tests/editor/screenshots/EditorScreenshots.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/DesktopSession.cpp")
+zantoria_use_plugin_configuration(zantoria_editor_screenshots)
+target_include_directories(zantoria_editor_screenshots PRIVATE
+    "${PROJECT_SOURCE_DIR}/tests"
+    "${PROJECT_SOURCE_DIR}/tests/editor")
+target_compile_definitions(zantoria_editor_screenshots PRIVATE
+    ZANTORIA_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots")
+target_link_libraries(zantoria_editor_screenshots PRIVATE Zantoria X11::X11)
+
+add_test(NAME EditorScreenshots COMMAND zantoria_editor_screenshots)
+set_tests_properties(EditorScreenshots PROPERTIES ${ZANTORIA_TEST_PROPERTIES} RESOURCE_LOCK desktop)

@@ -29,8 +29,9 @@ file(GLOB ZANTORIA_HOST_TEST_SOURCES CONFIGURE_DEPENDS
 # Debian's JUCE links the image codecs only into targets made by its own helpers.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+find_package(X11 REQUIRED)
 
-add_executable(zantoria_host_tests ${ZANTORIA_HOST_TEST_SOURCES})
+add_executable(zantoria_host_tests ${ZANTORIA_HOST_TEST_SOURCES} "${PROJECT_SOURCE_DIR}/tests/DesktopSession.cpp")
 add_dependencies(zantoria_host_tests Zantoria_VST3)
 target_include_directories(zantoria_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_compile_definitions(zantoria_host_tests PRIVATE
@@ -45,8 +46,17 @@ target_link_libraries(zantoria_host_tests PRIVATE
     juce::juce_recommended_config_flags
     PNG::PNG
     JPEG::JPEG
+    X11::X11
     GTest::gtest_main)
 
+# The editor's host test opens a window: one at a time with the editor tests.
 gtest_discover_tests(zantoria_host_tests
+    TEST_FILTER "-HostedEditor.*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${ZANTORIA_TEST_PROPERTIES})
+gtest_discover_tests(zantoria_host_tests
+    TEST_FILTER "HostedEditor.*"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+        ${ZANTORIA_TEST_PROPERTIES}
+        RESOURCE_LOCK desktop)

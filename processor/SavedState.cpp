@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <utility>
+
 namespace
 {
 const juce::Identifier stepSequencerType ("StepSequencer");
@@ -312,8 +314,33 @@ void ZantoriaAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // second sequencer's override belongs to the audio thread, which may be running.
     reportLatency (getEngineMode(), readRawIntegerField (ParamIds::resolution));
 
-    if (onStateRestored)
-        onStateRestored();
+    onStateRestored();
+}
+
+//==============================================================================
+StateRestoredCallback& StateRestoredCallback::operator= (std::function<void()> newFunction)
+{
+    std::function<void()> previous;
+    {
+        const juce::ScopedLock sl (lock);
+        previous = std::exchange (function, std::move (newFunction));
+    }
+    return *this;
+}
+
+StateRestoredCallback::operator bool() const
+{
+    const juce::ScopedLock sl (lock);
+    return function != nullptr;
+}
+
+void StateRestoredCallback::operator()() const
+{
+    // Called under the lock, so that a new assignment waits for this call to end; a copy,
+    // so that the call survives its function being replaced from inside it.
+    const juce::ScopedLock sl (lock);
+    if (const auto call = function)
+        call();
 }
 
 juce::ValueTree ZantoriaAudioProcessor::parameterTreeFrom (const juce::ValueTree& restored) const

@@ -1,5 +1,6 @@
 #include "processor/ZantoriaAudioProcessor.h"
 
+#include "editor/ZantoriaPluginEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ParameterReaders.h"
 
@@ -164,7 +165,7 @@ bool ZantoriaAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* ZantoriaAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZantoriaPluginEditor (*this);
 }
 
 bool ZantoriaAudioProcessor::hasEditor() const { return true; }

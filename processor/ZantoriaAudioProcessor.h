@@ -11,6 +11,21 @@
 #include <atomic>
 #include <functional>
 
+// A notification one thread may install or clear while another fires it. Once an assignment
+// returns, no call of the function it replaced is still running, so an owner that clears it
+// in its destructor is never called again.
+class StateRestoredCallback
+{
+public:
+    StateRestoredCallback& operator= (std::function<void()> newFunction);
+    explicit operator bool() const;
+    void operator()() const;
+
+private:
+    juce::CriticalSection lock;
+    std::function<void()> function;
+};
+
 // The plug-in's processor: buses, the parameter set, the blend engine and the state the
 // editor shares with the audio thread.
 class ZantoriaAudioProcessor : public juce::AudioProcessor
@@ -116,7 +131,8 @@ public:
     OutputStageParams getOutputStageParams() const;
 
     //==============================================================================
-    std::function<void()> onStateRestored;
+    // Fired at the end of a successful restore, on the thread that restored the state.
+    StateRestoredCallback onStateRestored;
 
     juce::AudioProcessorValueTreeState apvts;
     BlendEngine engine;

@@ -12,6 +12,7 @@ public:
     void setBuffer (const juce::AudioBuffer<float>& buffer, double sampleRate);
     // Playback position as a fraction of the buffer, 0 to 1.
     void setPlayheadPosition (double position);
+    double getPlayheadPosition() const noexcept { return playheadPosition; }
 
     void paint (juce::Graphics& g) override;
 

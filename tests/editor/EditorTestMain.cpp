@@ -1,5 +1,6 @@
 // Entry point of the editor tests: JUCE's GUI machinery is started once for the whole run,
-// only when tests actually run (listing them needs no display).
+// only when tests actually run (listing them needs no display). The run gets a data folder
+// of its own, so the standalone app's sample folder never lands in the real home.
 
 #include "DesktopSession.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -16,6 +18,11 @@ class JuceGuiEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getNonexistentChildFile ("zantoria-editor-tests-data", {}, false);
+        dataHome.createDirectory();
+        ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
         desktop = std::make_unique<DesktopSession>();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
@@ -24,9 +31,11 @@ public:
     {
         initialiser.reset();
         desktop.reset();
+        dataHome.deleteRecursively();
     }
 
 private:
+    juce::File dataHome;
     std::unique_ptr<DesktopSession> desktop;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };

@@ -5,7 +5,9 @@
 #include "editor/ThemePalette.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace
@@ -277,4 +279,45 @@ TEST_F (SavedState, RestoresFromTheMessageThreadWhileBlocksRunKeepTheOutputFinit
     const auto saved = savedXml();
     ASSERT_NE (saved, nullptr);
     craftedstates::expectCleanSave (*saved);
+}
+
+// The editor clears the restore callback in its destructor while the host may be restoring
+// on another thread: clearing must wait for a call in progress, or the call would run into a
+// destroyed editor.
+TEST (StateRestoredCallback, AnAssignmentWaitsForTheCallItReplaces)
+{
+    StateRestoredCallback callback;
+    std::atomic<bool> entered { false };
+    std::atomic<bool> finished { false };
+    callback = [&]
+    {
+        entered.store (true);
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        finished.store (true);
+    };
+
+    std::thread restorer ([&] { callback(); });
+    while (! entered.load())
+        std::this_thread::yield();
+
+    callback = nullptr;
+    EXPECT_TRUE (finished.load());
+    EXPECT_FALSE ((bool) callback);
+    restorer.join();
+
+    callback(); // empty: calls nothing
+}
+
+TEST (StateRestoredCallback, ACallSurvivesItsOwnReplacement)
+{
+    StateRestoredCallback callback;
+    auto counted = std::make_shared<int> (0);
+    callback = [&callback, counted]
+    {
+        callback = nullptr; // destroys the installed function while it runs
+        ++*counted;
+    };
+    callback();
+    callback();
+    EXPECT_EQ (*counted, 1);
 }

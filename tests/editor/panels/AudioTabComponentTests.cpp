@@ -1,23 +1,10 @@
 #include "AudioFileFixtures.h"
+#include "AudioTabTestAccess.h"
 #include "EditorTestSupport.h"
-
-#include "editor/panels/AudioTabComponent.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-struct AudioTabComponentTestAccess
-{
-    static juce::TextButton& playButton (AudioTabComponent& t) { return t.playButton; }
-    static juce::TextButton& loadButton (AudioTabComponent& t) { return t.loadButton; }
-    static juce::TextButton& prevButton (AudioTabComponent& t) { return t.prevButton; }
-    static juce::TextButton& nextButton (AudioTabComponent& t) { return t.nextButton; }
-    static juce::Label& label (AudioTabComponent& t) { return t.fileNameLabel; }
-    static WaveformDisplayComponent& waveform (AudioTabComponent& t) { return t.waveform; }
-    static int currentFileIndex (const AudioTabComponent& t) { return t.currentFileIndex; }
-    static int loadedSamples (const AudioTabComponent& t) { return t.loadedBuffer.getNumSamples(); }
-};
 
 namespace
 {

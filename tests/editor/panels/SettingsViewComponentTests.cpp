@@ -1,7 +1,7 @@
 // The settings card at the panel's design size (674 wide, card 117 high): rows, theme
 // button and the manual link (which tests never click: it would start a browser).
 
-#include "EditorTestSupport.h"
+#include "EditorFixtures.h"
 
 #include "editor/ThemePalette.h"
 #include "editor/panels/SettingsViewComponent.h"
@@ -30,16 +30,7 @@ void toggleThemeLikeTheEditor (SettingsViewComponent& view)
     view.applyTheme();
 }
 
-int savedTheme (ZantoriaAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    if (xml == nullptr)
-        return -1;
-    const auto* prefs = xml->getChildByName ("UIPrefs");
-    return prefs != nullptr ? prefs->getIntAttribute ("theme", -1) : -1;
-}
+using editortest::savedTheme;
 } // namespace
 
 TEST (SettingsViewComponent, RowsAndTheManualLink)
