@@ -61,6 +61,7 @@ void BlendEngine::prepare (int numChannels, int blockSize, double sampleRate,
     probFadeLength.assign (channels, 0);
 
     levelRamps.assign (channels, LevelRamp {});
+    outputScratch.assign ((size_t) preparedBlockSize, 0.0f);
 
     resetFilterBank (numChannels);
 

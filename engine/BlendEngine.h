@@ -186,6 +186,8 @@ private:
     void designOutputStage (double sampleRate, const OutputStageParams&);
     void runOutputStage (int channel, float* out, const float* dry1, const float* dry2, int numSamples,
                          float makeupGain, const OutputStageParams&, const SequencerBlockState&);
+    void runOutputStageSpan (int channel, float* out, const float* dry1, const float* dry2, int firstSample,
+                             int numSamples, float makeupGain, const OutputStageParams&, const SequencerBlockState&);
 
     // Probabilistic switcher helpers (ProbabilisticSwitcher.cpp)
     uint8_t decideProbabilisticChoice (float xSample, float ySample, float bias);
@@ -225,6 +227,7 @@ private:
     juce::Random random;
     std::vector<float> fmSmoothedOffset;
     std::vector<LevelRamp> levelRamps;
+    std::vector<float> outputScratch; // one channel's block on its way through the output stage
     juce::AudioBuffer<float> mainCopy;
     juce::AudioBuffer<float> sidechainCopy;
 
