@@ -132,6 +132,23 @@ void runBiquadOver (float* samples, int numSamples, float b0, float b1, float b2
     z2 = state2;
 }
 
+// Two channels through filters of the same coefficients, side by side: their recursions
+// are independent, so the processor overlaps them, and each sees the arithmetic of runBiquad.
+void runBiquadOver (float* first, float* second, int numSamples, float b0, float b1, float b2, float a1, float a2,
+                    float& firstZ1, float& firstZ2, float& secondZ1, float& secondZ2)
+{
+    float first1 = firstZ1, first2 = firstZ2, second1 = secondZ1, second2 = secondZ2;
+    for (int n = 0; n < numSamples; ++n)
+    {
+        first[n] = runBiquad (first[n], b0, b1, b2, a1, a2, first1, first2);
+        second[n] = runBiquad (second[n], b0, b1, b2, a1, a2, second1, second2);
+    }
+    firstZ1 = first1;
+    firstZ2 = first2;
+    secondZ1 = second1;
+    secondZ2 = second2;
+}
+
 struct Levels
 {
     float fx, sig1, sig2;
@@ -212,65 +229,96 @@ void mixAtLevels (float* wet, const float* dry1, const float* dry2, int numSampl
 }
 } // namespace
 
-void BlendEngine::runOutputStage (int channel, float* out, const float* dry1, const float* dry2, int numSamples,
+void BlendEngine::runOutputStage (int firstChannel, int numChannels, const OutputStageChannel* channels, int numSamples,
                                   float makeupGain, const OutputStageParams& params,
                                   const SequencerBlockState& sequencer)
 {
-    // Stage by stage over the whole block in a scratch buffer, so that the transcendental
-    // steps run in SIMD lanes; each filter sees its samples in order, as sample by sample.
-    // The output is written last: it may share memory with the dry inputs.
-    const int scratchLength = (int) outputScratch.size();
+    // Stage by stage over the block in a scratch buffer per channel, so that the
+    // transcendental steps run in SIMD lanes; each filter sees its samples in order, as
+    // sample by sample. The outputs are written last: they may share memory with the dry inputs.
+    jassert (numChannels == 1 || numChannels == 2);
+    const int scratchLength = (int) outputScratch.size() / 2;
     jassert (scratchLength > 0 || numSamples == 0);
     for (int start = 0; scratchLength > 0 && start < numSamples; start += scratchLength)
     {
         const int length = std::min (scratchLength, numSamples - start);
-        runOutputStageSpan (channel, out + start, dry1 + start, dry2 + start, start, length,
-                            makeupGain, params, sequencer);
+        runOutputStageSpan (firstChannel, numChannels, channels, start, length, makeupGain, params, sequencer);
     }
 
-    const auto c = static_cast<size_t> (channel);
-
     // One non-finite sample must not leave a filter ringing NaN forever.
-    clearIfNonFinite (lowCutZ1[c], lowCutZ2[c]);
-    clearIfNonFinite (lowShelfZ1[c], lowShelfZ2[c]);
-    clearIfNonFinite (highShelfZ1[c], highShelfZ2[c]);
-    clearIfNonFinite (highCutZ1[c], highCutZ2[c]);
+    for (int channel = firstChannel; channel < firstChannel + numChannels; ++channel)
+    {
+        const auto c = static_cast<size_t> (channel);
+        clearIfNonFinite (lowCutZ1[c], lowCutZ2[c]);
+        clearIfNonFinite (lowShelfZ1[c], lowShelfZ2[c]);
+        clearIfNonFinite (highShelfZ1[c], highShelfZ2[c]);
+        clearIfNonFinite (highCutZ1[c], highCutZ2[c]);
+    }
 }
 
-void BlendEngine::runOutputStageSpan (int channel, float* out, const float* dry1, const float* dry2,
+void BlendEngine::runOutputStageSpan (int firstChannel, int numChannels, const OutputStageChannel* channels,
                                       int firstSample, int numSamples, float makeupGain,
                                       const OutputStageParams& params, const SequencerBlockState& sequencer)
 {
     const auto& s = outputSetup;
+    const auto first = static_cast<size_t> (firstChannel);
+    const auto second = first + 1;
+    const bool pair = numChannels == 2;
+    float* const wets[2] { outputScratch.data(), outputScratch.data() + outputScratch.size() / 2 };
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        const float* out = channels[i].out + firstSample;
+        for (int n = 0; n < numSamples; ++n)
+            wets[i][n] = makeupGain * out[n];
+    }
+
+    // The filters of both channels side by side, the drive channel by channel.
+    const auto filter = [&] (const Biquad& f, std::vector<float>& z1, std::vector<float>& z2)
+    {
+        if (pair)
+            runBiquadOver (wets[0], wets[1], numSamples, f.b0, f.b1, f.b2, f.a1, f.a2, z1[first], z2[first], z1[second], z2[second]);
+        else
+            runBiquadOver (wets[0], numSamples, f.b0, f.b1, f.b2, f.a1, f.a2, z1[first], z2[first]);
+    };
+
+    if (s.lowCutOn)
+        filter (s.lowCut, lowCutZ1, lowCutZ2);
+
+    if (s.heatOn)
+    {
+        filter (s.lowShelf, lowShelfZ1, lowShelfZ2);
+        filter (s.highShelf, highShelfZ1, highShelfZ2);
+        for (int i = 0; i < numChannels; ++i)
+        {
+            float* wet = wets[i];
+            for (int n = 0; n < numSamples; ++n)
+                wet[n] = (fastTanh (s.driveInputGain * wet[n] + s.driveOffset) - s.driveOffsetTanh) * s.driveOutputGain;
+        }
+    }
+
+    if (s.highCutOn)
+        filter (s.highCut, highCutZ1, highCutZ2);
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        const auto& channel = channels[i];
+        mixAndClip (firstChannel + i, wets[i], channel.out + firstSample, channel.dry1 + firstSample,
+                    channel.dry2 + firstSample, firstSample, numSamples, params, sequencer);
+    }
+}
+
+void BlendEngine::mixAndClip (int channel, float* wet, float* out, const float* dry1, const float* dry2,
+                              int firstSample, int numSamples, const OutputStageParams& params,
+                              const SequencerBlockState& sequencer)
+{
     const auto c = static_cast<size_t> (channel);
-    float* const wet = outputScratch.data();
 
     const Levels dialLevels { params.fxLevel / 100.0f, params.sig1Level / 100.0f, params.sig2Level / 100.0f };
     const float ceiling = params.clipCeilingDb > -100.0f ? std::pow (10.0f, params.clipCeilingDb * 0.05f) : 0.0f;
     const float volume = params.outputVolDb > -60.0f ? std::pow (10.0f, params.outputVolDb * 0.05f) : 0.0f;
     const float inverseCeiling = 1.0f / std::max (ceiling, 0.000001f);
     const float outputScale = ceiling * volume;
-
-    for (int n = 0; n < numSamples; ++n)
-        wet[n] = makeupGain * out[n];
-
-    if (s.lowCutOn)
-        runBiquadOver (wet, numSamples, s.lowCut.b0, s.lowCut.b1, s.lowCut.b2, s.lowCut.a1, s.lowCut.a2,
-                       lowCutZ1[c], lowCutZ2[c]);
-
-    if (s.heatOn)
-    {
-        runBiquadOver (wet, numSamples, s.lowShelf.b0, s.lowShelf.b1, s.lowShelf.b2, s.lowShelf.a1, s.lowShelf.a2,
-                       lowShelfZ1[c], lowShelfZ2[c]);
-        runBiquadOver (wet, numSamples, s.highShelf.b0, s.highShelf.b1, s.highShelf.b2, s.highShelf.a1, s.highShelf.a2,
-                       highShelfZ1[c], highShelfZ2[c]);
-        for (int n = 0; n < numSamples; ++n)
-            wet[n] = (fastTanh (s.driveInputGain * wet[n] + s.driveOffset) - s.driveOffsetTanh) * s.driveOutputGain;
-    }
-
-    if (s.highCutOn)
-        runBiquadOver (wet, numSamples, s.highCut.b0, s.highCut.b1, s.highCut.b2, s.highCut.a1, s.highCut.a2,
-                       highCutZ1[c], highCutZ2[c]);
 
     // Levels: without the sequencer they stand for the block once its first sample has
     // decided the ramp, so only the ramp's remaining samples need working out one by one.
