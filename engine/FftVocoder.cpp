@@ -93,6 +93,7 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
     float* spectrum = frame.clearedOutputSpectrum();
 
     const float emphasisSlope = g.emphasisGain - 1.0f;
+    const float inverseHalf = 1.0f / (float) half; // exact: half is a power of two
     float* envelope = state.envelope.data();
 
     // Written as selects rather than branches, so that the compiler runs it in SIMD lanes.
@@ -112,7 +113,7 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
         // A carrier bin of 1e-10 or less stays silent; the guard only keeps its lane's
         // unused quotient finite.
         const bool audible = carrierMagnitude > 1.0e-10f;
-        const float gain = ((float) k / (float) half * emphasisSlope + 1.0f) * kept / (audible ? carrierMagnitude : 1.0f);
+        const float gain = ((float) k * inverseHalf * emphasisSlope + 1.0f) * kept / (audible ? carrierMagnitude : 1.0f);
         spectrum[2 * k] = audible ? gain * carrier[2 * k] : 0.0f;
         spectrum[2 * k + 1] = audible ? gain * carrier[2 * k + 1] : 0.0f;
     }

@@ -26,8 +26,9 @@ void runBlockFrame (const spectralframes::FrameTransforms& transforms, SpectralC
 constexpr float pi = 3.1415927f;
 constexpr float twoPi = 6.2831855f;
 
-// Position of bin k between DC (0) and Nyquist (1).
-inline float binPosition (int k, int half) noexcept { return (float) k / (float) half; }
+// Position of bin k between DC (0) and Nyquist (1). half is a power of two, so multiplying
+// by its reciprocal is exact: the same as dividing, without a division per bin.
+inline float binPosition (int k, float inverseHalf) noexcept { return (float) k * inverseHalf; }
 
 // The value when `keep` holds, else +0: a mask over its bits, which has no branch.
 inline float keptIf (bool keep, float value) noexcept
@@ -100,12 +101,13 @@ void BlendEngine::processSpectralGateFrame (SpectralChannel& state, const Spectr
 
         const float threshold = std::clamp (params.threshold / 100.0f, 0.0f, 1.0f);
         const float tilt = params.tilt / 100.0f;
+        const float inverseHalf = 1.0f / (float) half;
 
         // Masks rather than branches: the verdicts of noise are unpredictable, and the
         // compiler runs masks in SIMD lanes.
         for (int k = 0; k <= half; ++k)
         {
-            const float f = binPosition (k, half);
+            const float f = binPosition (k, inverseHalf);
             const float tilted = ((2.0f * f - 1.0f) * tilt + 1.0f) * threshold;
             const float limit = (tilted > 0.0f ? tilted : 0.0f) * loudest;
             const bool passes = ys[2 * k] >= limit;
@@ -121,6 +123,7 @@ void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwap
     {
         const float amount = std::clamp (params.amount / 100.0f, 0.0f, 1.0f);
         const float tilt = params.tilt / 100.0f;
+        const float inverseHalf = 1.0f / (float) half;
 
         // Without tilt every bin has the same weight; the two ends of the range, the
         // defaults among them, then need no angles at all and run in SIMD lanes.
@@ -135,7 +138,7 @@ void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwap
 
         for (int k = 0; k <= half; ++k)
         {
-            const float f = binPosition (k, half);
+            const float f = binPosition (k, inverseHalf);
             const float weight = std::clamp (((2.0f * f - 1.0f) * tilt + 1.0f) * amount, 0.0f, 1.0f);
             const float reX = xs[2 * k], imX = xs[2 * k + 1];
 
@@ -174,12 +177,13 @@ void BlendEngine::processBinInterleaveFrame (SpectralChannel& state, const BinIn
     {
         const int chunk = std::clamp (params.chunkBins, 1, 8);
         const float tilt = std::clamp (params.tilt / 100.0f, -1.0f, 1.0f);
+        const float inverseHalf = 1.0f / (float) half;
 
         // The parity of k / chunk, counted along rather than divided out at every bin.
         int parity = 0, inChunk = 0;
         for (int k = 0; k <= half; ++k)
         {
-            const float f = binPosition (k, half);
+            const float f = binPosition (k, inverseHalf);
             const float select = (2.0f * f - 1.0f) * tilt + (float) parity;
             const float* source = select > 0.5f ? ys : xs;
             outs[2 * k] = source[2 * k];
