@@ -227,6 +227,20 @@ void mixAtLevels (float* wet, const float* dry1, const float* dry2, int numSampl
     for (int n = 0; n < numSamples; ++n)
         wet[n] = (levels.sig1 * dry1[n] + levels.fx * wet[n] + levels.sig2 * dry2[n]) * inverseCeiling;
 }
+
+FAST_TANH_WIDE_LANES
+void drive (float* wet, int numSamples, float inputGain, float offset, float offsetTanh, float outputGain)
+{
+    for (int n = 0; n < numSamples; ++n)
+        wet[n] = (fastTanh (inputGain * wet[n] + offset) - offsetTanh) * outputGain;
+}
+
+FAST_TANH_WIDE_LANES
+void softClip (float* out, const float* wet, int numSamples, float outputScale)
+{
+    for (int n = 0; n < numSamples; ++n)
+        out[n] = fastTanh (wet[n]) * outputScale;
+}
 } // namespace
 
 void BlendEngine::runOutputStage (int firstChannel, int numChannels, const OutputStageChannel* channels, int numSamples,
@@ -290,11 +304,7 @@ void BlendEngine::runOutputStageSpan (int firstChannel, int numChannels, const O
         filter (s.lowShelf, lowShelfZ1, lowShelfZ2);
         filter (s.highShelf, highShelfZ1, highShelfZ2);
         for (int i = 0; i < numChannels; ++i)
-        {
-            float* wet = wets[i];
-            for (int n = 0; n < numSamples; ++n)
-                wet[n] = (fastTanh (s.driveInputGain * wet[n] + s.driveOffset) - s.driveOffsetTanh) * s.driveOutputGain;
-        }
+            drive (wets[i], numSamples, s.driveInputGain, s.driveOffset, s.driveOffsetTanh, s.driveOutputGain);
     }
 
     if (s.highCutOn)
@@ -361,6 +371,5 @@ void BlendEngine::mixAndClip (int channel, float* wet, float* out, const float* 
     }
 
     // Soft clip to the ceiling, then the volume.
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = fastTanh (wet[i]) * outputScale;
+    softClip (out, wet, numSamples, outputScale);
 }

@@ -106,6 +106,9 @@ void stepRings (Channel& channel, float* firstRing, float* secondRing, int size,
     }
 }
 
+// Frames up to this size are windowed and added back in one loop around the ring.
+inline constexpr int maxMaskedFrameSize = 16;
+
 // One frame's transforms at one order, on the engine's workspace. The spectra hold
 // bins 0 to N/2 interleaved (re, im); the forward transform is not scaled, and the
 // overlap-add takes the inverse's 1/N with its window.
@@ -137,6 +140,14 @@ public:
     {
         float* result = work.outputFrame.data();
         fft.inverse (order, work.outputSpectrum.data(), result);
+
+        if (size <= maxMaskedFrameSize)
+        {
+            for (int i = 0; i < size; ++i)
+                outputRing[(writeIndex + i) & (size - 1)] += synthesisWindow[i] * result[i];
+            return;
+        }
+
         const int tail = size - writeIndex;
         for (int i = 0; i < tail; ++i)
             outputRing[writeIndex + i] += synthesisWindow[i] * result[i];
@@ -148,6 +159,17 @@ private:
     float* analyse (const float* ring, int writeIndex, float* bins) const noexcept
     {
         float* frame = work.frame.data();
+
+        // The smallest frames in one loop around the ring: the two vectorised loops' setup
+        // would cost more than their few samples.
+        if (size <= maxMaskedFrameSize)
+        {
+            for (int i = 0; i < size; ++i)
+                frame[i] = ring[(writeIndex + i) & (size - 1)] * window[i];
+            fft.forward (order, frame, bins);
+            return bins;
+        }
+
         const int tail = size - writeIndex;
         // Plain loops, which the compiler vectorises: at the small orders a library call
         // per piece would cost as much as the multiplications.
