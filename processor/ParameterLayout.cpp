@@ -2,7 +2,6 @@
 
 #include "processor/ModeCatalogue.h"
 
-
 const ParameterSpec* findParameterSpec (const char* id) noexcept
 {
     const int index = parameterIndexOf (id);

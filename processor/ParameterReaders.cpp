@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 float finiteOr (float value, float fallback) noexcept
 {
@@ -56,6 +55,11 @@ float ZantoriaAudioProcessor::loadRaw (int index) const noexcept
     return resolvedParameters[(std::size_t) index].raw->load();
 }
 
+float ZantoriaAudioProcessor::paramOrModTargetAt (int index) const noexcept
+{
+    return isModTarget (parameterSpecs[(std::size_t) index].id) ? modTargetValue : loadRaw (index);
+}
+
 float ZantoriaAudioProcessor::getParamOrModTarget (const char* parameterId) const
 {
     if (modTargetId != nullptr && std::strcmp (modTargetId, parameterId) == 0)
@@ -67,9 +71,8 @@ float ZantoriaAudioProcessor::getParamOrModTarget (const char* parameterId) cons
 
 float ZantoriaAudioProcessor::readFieldAt (int index) const
 {
-    const auto& spec = parameterSpecs[(std::size_t) index];
-    const auto value = isModTarget (spec.id) ? modTargetValue : loadRaw (index);
-    return std::isfinite (value) ? value : spec.defaultValue;
+    const auto value = paramOrModTargetAt (index);
+    return std::isfinite (value) ? value : parameterSpecs[(std::size_t) index].defaultValue;
 }
 
 float ZantoriaAudioProcessor::readRawFieldAt (int index) const
@@ -83,8 +86,7 @@ int ZantoriaAudioProcessor::readIntegerFieldAt (int index) const
     // The clamp keeps the truncation defined and changes nothing the engine would not
     // clamp itself: it limits these fields to the parameter's range as well.
     const auto& spec = parameterSpecs[(std::size_t) index];
-    const auto value = isModTarget (spec.id) ? modTargetValue : loadRaw (index);
-    return truncateToInt (value, static_cast<int> (spec.defaultValue),
+    return truncateToInt (paramOrModTargetAt (index), static_cast<int> (spec.defaultValue),
                           static_cast<int> (spec.start), static_cast<int> (spec.end));
 }
 

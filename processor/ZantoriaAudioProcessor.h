@@ -235,6 +235,8 @@ private:
     int modTargetParameterIndex (int algorithm, int variant, int dial) const noexcept;
     bool isModTarget (const char* parameterId) const noexcept;
     float loadRaw (int index) const noexcept;
+    // The second sequencer's value when it targets this parameter, else the raw value.
+    float paramOrModTargetAt (int index) const noexcept;
 
     // One record field: the override or raw value, the parameter's default when not finite.
     template <const char* id> float readField() const { return readFieldAt (parameterIndex<id>()); }
