@@ -94,6 +94,7 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
 
     const float emphasisSlope = g.emphasisGain - 1.0f;
     const float inverseHalf = 1.0f / (float) half; // exact: half is a power of two
+    const float attackCoeff = g.attackCoeff, releaseCoeff = g.releaseCoeff;
     float* envelope = state.envelope.data();
 
     // Written as selects rather than branches, so that the compiler runs it in SIMD lanes.
@@ -103,7 +104,7 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
         const float modulatorMagnitude = spectralframes::magnitude (modulator + 2 * k);
 
         const float previous = envelope[k];
-        const float coefficient = modulatorMagnitude > previous ? g.attackCoeff : g.releaseCoeff;
+        const float coefficient = modulatorMagnitude > previous ? attackCoeff : releaseCoeff;
         const float smoothed = (modulatorMagnitude - previous) * coefficient + previous;
 
         // A non-finite input sample would otherwise stay in the envelope for good.

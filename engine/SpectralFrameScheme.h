@@ -106,9 +106,6 @@ void stepRings (Channel& channel, float* firstRing, float* secondRing, int size,
     }
 }
 
-// Frames up to this size are windowed and added back in one loop around the ring.
-inline constexpr int maxMaskedFrameSize = 16;
-
 // One frame's transforms at one order, on the engine's workspace. The spectra hold
 // bins 0 to N/2 interleaved (re, im); the forward transform is not scaled, and the
 // overlap-add takes the inverse's 1/N with its window.
@@ -141,18 +138,20 @@ public:
         float* result = work.outputFrame.data();
         fft.inverse (order, work.outputSpectrum.data(), result);
 
-        if (size <= maxMaskedFrameSize)
+        // The smallest frames in one loop of known length around the ring: the setup of
+        // the two vectorised loops would cost more than their few samples.
+        if (size == 8)
+            addAround<8> (outputRing, writeIndex, synthesisWindow, result);
+        else if (size == 16)
+            addAround<16> (outputRing, writeIndex, synthesisWindow, result);
+        else
         {
-            for (int i = 0; i < size; ++i)
-                outputRing[(writeIndex + i) & (size - 1)] += synthesisWindow[i] * result[i];
-            return;
+            const int tail = size - writeIndex;
+            for (int i = 0; i < tail; ++i)
+                outputRing[writeIndex + i] += synthesisWindow[i] * result[i];
+            for (int i = tail; i < size; ++i)
+                outputRing[i - tail] += synthesisWindow[i] * result[i];
         }
-
-        const int tail = size - writeIndex;
-        for (int i = 0; i < tail; ++i)
-            outputRing[writeIndex + i] += synthesisWindow[i] * result[i];
-        for (int i = tail; i < size; ++i)
-            outputRing[i - tail] += synthesisWindow[i] * result[i];
     }
 
 private:
@@ -160,25 +159,37 @@ private:
     {
         float* frame = work.frame.data();
 
-        // The smallest frames in one loop around the ring: the two vectorised loops' setup
-        // would cost more than their few samples.
-        if (size <= maxMaskedFrameSize)
+        if (size == 8)
+            windowAround<8> (frame, ring, writeIndex, window);
+        else if (size == 16)
+            windowAround<16> (frame, ring, writeIndex, window);
+        else
         {
-            for (int i = 0; i < size; ++i)
-                frame[i] = ring[(writeIndex + i) & (size - 1)] * window[i];
-            fft.forward (order, frame, bins);
-            return bins;
+            // Plain loops, which the compiler vectorises: at the small orders a library
+            // call per piece would cost as much as the multiplications.
+            const int tail = size - writeIndex;
+            for (int i = 0; i < tail; ++i)
+                frame[i] = ring[writeIndex + i] * window[i];
+            for (int i = tail; i < size; ++i)
+                frame[i] = ring[i - tail] * window[i];
         }
 
-        const int tail = size - writeIndex;
-        // Plain loops, which the compiler vectorises: at the small orders a library call
-        // per piece would cost as much as the multiplications.
-        for (int i = 0; i < tail; ++i)
-            frame[i] = ring[writeIndex + i] * window[i];
-        for (int i = tail; i < size; ++i)
-            frame[i] = ring[i - tail] * window[i];
         fft.forward (order, frame, bins);
         return bins;
+    }
+
+    template <int Size>
+    static void windowAround (float* frame, const float* ring, int writeIndex, const float* window) noexcept
+    {
+        for (int i = 0; i < Size; ++i)
+            frame[i] = ring[(writeIndex + i) & (Size - 1)] * window[i];
+    }
+
+    template <int Size>
+    static void addAround (float* outputRing, int writeIndex, const float* synthesisWindow, const float* result) noexcept
+    {
+        for (int i = 0; i < Size; ++i)
+            outputRing[(writeIndex + i) & (Size - 1)] += synthesisWindow[i] * result[i];
     }
 
     const RealFft& fft;
