@@ -40,6 +40,21 @@ inline float keptIf (bool keep, float value) noexcept
     return value;
 }
 
+// The largest of floor and the magnitudes at even positions 0 to 2 half, NaN ignored. Four
+// running maxima that the compiler keeps in one SIMD register: a maximum is exact, so
+// their order changes nothing, where one running maximum waits on each comparison.
+float largestMagnitude (const float* magnitudes, int half, float floor) noexcept
+{
+    float lanes[4] { floor, floor, floor, floor };
+    int k = 0;
+    for (; k + 3 <= half; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = std::max (lanes[lane], magnitudes[2 * (k + lane)]);
+    for (; k <= half; ++k)
+        lanes[0] = std::max (lanes[0], magnitudes[2 * k]);
+    return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+}
+
 // Y's unit vector gives a bin Y's phase without the round trip through angles (the
 // same to float precision), unless Y has no direction to give.
 inline bool hasUsablePhase (float magnitudeY) noexcept
@@ -95,9 +110,7 @@ void BlendEngine::processSpectralGateFrame (SpectralChannel& state, const Spectr
         for (int k = 0; k <= half; ++k)
             ys[2 * k] = spectralframes::magnitude (ys + 2 * k);
 
-        float loudest = 1.0e-10f;
-        for (int k = 0; k <= half; ++k)
-            loudest = std::max (loudest, ys[2 * k]);
+        const float loudest = largestMagnitude (ys, half, 1.0e-10f);
 
         const float threshold = std::clamp (params.threshold / 100.0f, 0.0f, 1.0f);
         const float tilt = params.tilt / 100.0f;
