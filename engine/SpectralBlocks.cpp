@@ -40,12 +40,12 @@ inline float keptIf (bool keep, float value) noexcept
     return value;
 }
 
-// The largest of floor and the magnitudes at even positions 0 to 2 half, NaN ignored. Four
-// running maxima that the compiler keeps in one SIMD register: a maximum is exact, so
-// their order changes nothing, where one running maximum waits on each comparison.
-float largestMagnitude (const float* magnitudes, int half, float floor) noexcept
+// The largest of atLeast and the magnitudes at even positions 0 to 2 half, NaN ignored.
+// Four running maxima that do not wait on one another, where one would wait on every
+// comparison; a maximum is exact, so their order changes nothing.
+float largestMagnitude (const float* magnitudes, int half, float atLeast) noexcept
 {
-    float lanes[4] { floor, floor, floor, floor };
+    float lanes[4] { atLeast, atLeast, atLeast, atLeast };
     int k = 0;
     for (; k + 3 <= half; k += 4)
         for (int lane = 0; lane < 4; ++lane)
