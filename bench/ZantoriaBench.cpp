@@ -2,8 +2,8 @@
 // 512 samples, seeded noise) and prints one table: the cost of every mode at its default
 // settings, of every algorithm at its costliest setting, of both filter-bank vocoders at
 // 128, 512 and 1024 bands and of every spectral mode at every FFT order. Each spectral case
-// runs on both FFT engines (the engine's FFTW plans and JUCE's built-in FFT), each right
-// after its floor: the bare transforms that the mode needs, timed on the same engine.
+// runs on both FFT engines (the engine's FFTW plans and JUCE's built-in FFT), each in turns
+// with its floor: the bare transforms that the mode needs, timed on the same engine.
 
 #include "engine/RealFft.h"
 #include "processor/ModeCatalogue.h"
@@ -256,17 +256,6 @@ private:
     juce::MidiBuffer midi;
 };
 
-double measureCase (const BenchCase& benchCase, const NoiseSource& source, bool engineOnly, FftEngine fftEngine)
-{
-    ProcessorRig rig (benchCase, fftEngine);
-    rig.timeRun (source, warmUpBlocks, engineOnly);
-
-    std::vector<double> runs;
-    for (int r = 0; r < runsPerCase; ++r)
-        runs.push_back (rig.timeRun (source, blocksPerRun, engineOnly));
-    return median (runs);
-}
-
 constexpr double framesPerBlock (int order)
 {
     return (double) blockSize / ((1 << order) / 4) * channelsPerBus;
@@ -274,20 +263,21 @@ constexpr double framesPerBlock (int order)
 
 // The floor of a spectral mode on FFTW: per frame and channel two forward and one inverse
 // real transform of size N, one frame every N/4 samples, on the engine's own plans.
-double fftwFloorMicrosecondsPerBlock (int order)
+class FftwFloor
 {
-    RealFft fft;
-    fft.prepare (FftEngine::fftw);
-    const realfft::AlignedFloats frame (realfft::bufferFloats), first (realfft::bufferFloats),
-                                 second (realfft::bufferFloats), result (realfft::bufferFloats);
-    juce::Random random (order);
-    for (int i = 0; i < (1 << order); ++i)
-        frame.data()[i] = 2.0f * random.nextFloat() - 1.0f;
-
-    const int framesPerRun = std::max (2000, (1 << 22) >> order);
-    std::vector<double> runs;
-    for (int r = 0; r < runsPerCase; ++r)
+public:
+    explicit FftwFloor (int orderToTime) : order (orderToTime)
     {
+        fft.prepare (FftEngine::fftw);
+        juce::Random random (order);
+        for (int i = 0; i < (1 << order); ++i)
+            frame.data()[i] = 2.0f * random.nextFloat() - 1.0f;
+    }
+
+    // One run: the mean time of the transforms of one block, in microseconds.
+    double timeRun()
+    {
+        const int framesPerRun = std::max (2000, (1 << 22) >> order);
         const auto start = Clock::now();
         for (int i = 0; i < framesPerRun; ++i)
         {
@@ -295,38 +285,49 @@ double fftwFloorMicrosecondsPerBlock (int order)
             fft.forward (order, frame.data(), second.data());
             fft.inverse (order, first.data(), result.data());
         }
-        runs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count() / framesPerRun);
+        const double perFrame = std::chrono::duration<double, std::micro> (Clock::now() - start).count() / framesPerRun;
+        return perFrame * framesPerBlock (order);
     }
-    return median (runs) * framesPerBlock (order);
-}
+
+private:
+    const int order;
+    RealFft fft;
+    const realfft::AlignedFloats frame { realfft::bufferFloats }, first { realfft::bufferFloats },
+                                 second { realfft::bufferFloats }, result { realfft::bufferFloats };
+};
 
 // The same on JUCE's FFT as JUCE's API offers it, in place on 2N floats. A forward and
 // inverse round trip leaves the data as it was, so it can be repeated without refilling;
 // a forward transform and an inverse one cost about the same, so one frame's transforms
 // cost 1.5 round trips.
-double juceFloorMicrosecondsPerBlock (int order)
+class JuceFloor
 {
-    const int size = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<float> work ((size_t) (2 * size));
-    juce::Random random (order);
-    for (int i = 0; i < size; ++i)
-        work[(size_t) i] = 2.0f * random.nextFloat() - 1.0f;
-
-    const int roundTrips = std::max (2000, (1 << 22) / size);
-    std::vector<double> runs;
-    for (int r = 0; r < runsPerCase; ++r)
+public:
+    explicit JuceFloor (int orderToTime) : order (orderToTime), fft (orderToTime), work ((size_t) (2 << orderToTime))
     {
+        juce::Random random (order);
+        for (int i = 0; i < (1 << order); ++i)
+            work[(size_t) i] = 2.0f * random.nextFloat() - 1.0f;
+    }
+
+    double timeRun()
+    {
+        const int roundTrips = std::max (2000, (1 << 22) >> order);
         const auto start = Clock::now();
         for (int i = 0; i < roundTrips; ++i)
         {
             fft.performRealOnlyForwardTransform (work.data(), false);
             fft.performRealOnlyInverseTransform (work.data());
         }
-        runs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count() / roundTrips);
+        const double perRoundTrip = std::chrono::duration<double, std::micro> (Clock::now() - start).count() / roundTrips;
+        return perRoundTrip * 1.5 * framesPerBlock (order);
     }
-    return median (runs) * 1.5 * framesPerBlock (order);
-}
+
+private:
+    const int order;
+    juce::dsp::FFT fft;
+    std::vector<float> work;
+};
 
 struct Measurement
 {
@@ -337,15 +338,35 @@ struct Measurement
     double timesFloor() const { return microseconds / floorMicroseconds; }
 };
 
-// A spectral case's floor is measured right before it: on a shared machine a floor taken
-// once at start-up drifts by a factor of two over the run.
+// A spectral case's floor is measured in turns with it, one run of each per round: on a
+// shared machine a floor taken once at start-up drifts by a factor of two over the run,
+// and even one taken right before the case can catch a disturbance that the case misses.
 Measurement measure (const BenchCase& benchCase, const NoiseSource& source, bool engineOnly, FftEngine fftEngine)
 {
+    ProcessorRig rig (benchCase, fftEngine);
+    rig.timeRun (source, warmUpBlocks, engineOnly);
+
+    std::optional<FftwFloor> fftwFloor;
+    std::optional<JuceFloor> juceFloor;
+    if (benchCase.fftOrder > 0 && fftEngine == FftEngine::fftw)
+        fftwFloor.emplace (benchCase.fftOrder);
+    if (benchCase.fftOrder > 0 && fftEngine == FftEngine::juce)
+        juceFloor.emplace (benchCase.fftOrder);
+
+    std::vector<double> runs, floorRuns;
+    for (int r = 0; r < runsPerCase; ++r)
+    {
+        if (fftwFloor.has_value())
+            floorRuns.push_back (fftwFloor->timeRun());
+        if (juceFloor.has_value())
+            floorRuns.push_back (juceFloor->timeRun());
+        runs.push_back (rig.timeRun (source, blocksPerRun, engineOnly));
+    }
+
     Measurement m;
-    if (benchCase.fftOrder > 0)
-        m.floorMicroseconds = fftEngine == FftEngine::fftw ? fftwFloorMicrosecondsPerBlock (benchCase.fftOrder)
-                                                           : juceFloorMicrosecondsPerBlock (benchCase.fftOrder);
-    m.microseconds = measureCase (benchCase, source, engineOnly, fftEngine);
+    m.microseconds = median (runs);
+    if (! floorRuns.empty())
+        m.floorMicroseconds = median (floorRuns);
     return m;
 }
 
@@ -435,8 +456,8 @@ int main (int argc, char** argv)
         std::printf ("Timing BlendEngine::process alone, without the processor around it.\n");
     std::printf ("Median of %d runs of %.0f s of seeded noise; real time allows %.1f us per block.\n", runsPerCase,
                  secondsPerRun, blockMicroseconds);
-    std::printf ("Spectral cases run on both FFT engines, each after its floor (two forward and one inverse\n"
-                 "transform per frame and channel on that engine).\n\n");
+    std::printf ("Spectral cases run on both FFT engines, each in turns with its floor (two forward and one\n"
+                 "inverse transform per frame and channel on that engine).\n\n");
     std::printf ("%-27s %-34s | %-37s | %-37s\n", "", "", "FFTW (the engine's)", "JUCE's built-in FFT");
     std::printf ("%-27s %-34s | %10s %7s %9s %8s | %10s %7s %9s %8s\n", "mode", "setting",
                  "us/block", "% core", "floor us", "x floor", "us/block", "% core", "floor us", "x floor");

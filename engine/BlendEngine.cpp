@@ -61,6 +61,7 @@ void BlendEngine::prepare (int numChannels, int blockSize, double sampleRate,
     probFadeLength.assign (channels, 0);
 
     levelRamps.assign (channels, LevelRamp {});
+    outputScratch.assign (2 * (size_t) preparedBlockSize, 0.0f);
 
     resetFilterBank (numChannels);
 
@@ -218,49 +219,58 @@ void BlendEngine::process (int algorithm,
     if (numOutputChannels == 0)
         return;
 
-    // 6. Per channel: sources, kernel, output stage.
-    for (int c = 0; c < numOutputChannels; ++c)
+    // 6. Without both inputs there is nothing to blend.
+    if (x.getNumChannels() == 0 || y.getNumChannels() == 0)
     {
-        float* out = output.getWritePointer (c);
-
-        if (x.getNumChannels() == 0 || y.getNumChannels() == 0)
-        {
+        for (int c = 0; c < numOutputChannels; ++c)
             output.clear (c, 0, numSamples);
-            continue;
-        }
+        return;
+    }
 
-        const float* xData = x.getReadPointer (std::min (c, x.getNumChannels() - 1));
-        const float* yData = y.getReadPointer (std::min (c, y.getNumChannels() - 1));
+    // 7. Two channels at a time: both kernels, then the output stage on the pair.
+    for (int first = 0; first < numOutputChannels; first += 2)
+    {
+        const int pairChannels = std::min (2, numOutputChannels - first);
+        OutputStageChannel stageChannels[2] {};
 
-        const int mainChannel = std::min (c, mainInput.getNumChannels() - 1);
-        const float* dry1 = (mainInput.getNumChannels() > 0 && mainChannel < mainCopy.getNumChannels())
-                              ? mainCopy.getReadPointer (mainChannel) : xData;
-        const int sidechainChannel = std::min (c, sidechainInput.getNumChannels() - 1);
-        const float* dry2 = (sidechainInput.getNumChannels() > 0 && sidechainChannel < sidechainCopy.getNumChannels())
-                              ? sidechainCopy.getReadPointer (sidechainChannel) : yData;
-
-        switch (algorithm)
+        for (int i = 0; i < pairChannels; ++i)
         {
-            case 1:  processFftVocoder (c, xData, yData, out, numSamples); break;
-            case 2:  processDistortedVocoder (c, xData, yData, out, numSamples, vocoder); break;
-            case 3:  processClassicVocoder (c, xData, yData, out, numSamples); break;
-            case 4:  processMath (c, xData, yData, out, numSamples, sampleRate, math); break;
-            case 5:  processSidechainDuck (c, xData, yData, out, numSamples, sampleRate, sidechain); break;
-            case 6:  processAmplitudeFollow (c, xData, yData, out, numSamples, sampleRate, sidechain); break;
-            case 7:  processFrequencySplice (c, xData, yData, out, numSamples, splice); break;
-            case 8:  processAM (c, xData, yData, out, numSamples, sampleRate, am); break;
-            case 9:  processFM (c, xData, yData, out, numSamples, sampleRate, fm, ws); break;
-            case 10: processSpectralGate (c, xData, yData, out, numSamples, gate); break;
-            case 11: processPhaseSwap (c, xData, yData, out, numSamples, swap); break;
-            case 12: processBinInterleave (c, xData, yData, out, numSamples, interleave); break;
-            case 13: break; // written for all channels above
-            case 14: processScrub (c, xData, yData, out, numSamples, scrub); break;
-            default:
-                if (out != xData && numSamples > 0)
-                    juce::FloatVectorOperations::copy (out, xData, numSamples);
-                break;
+            const int c = first + i;
+            float* out = output.getWritePointer (c);
+            const float* xData = x.getReadPointer (std::min (c, x.getNumChannels() - 1));
+            const float* yData = y.getReadPointer (std::min (c, y.getNumChannels() - 1));
+
+            const int mainChannel = std::min (c, mainInput.getNumChannels() - 1);
+            const float* dry1 = (mainInput.getNumChannels() > 0 && mainChannel < mainCopy.getNumChannels())
+                                  ? mainCopy.getReadPointer (mainChannel) : xData;
+            const int sidechainChannel = std::min (c, sidechainInput.getNumChannels() - 1);
+            const float* dry2 = (sidechainInput.getNumChannels() > 0 && sidechainChannel < sidechainCopy.getNumChannels())
+                                  ? sidechainCopy.getReadPointer (sidechainChannel) : yData;
+            stageChannels[i] = { out, dry1, dry2 };
+
+            switch (algorithm)
+            {
+                case 1:  processFftVocoder (c, xData, yData, out, numSamples); break;
+                case 2:  processDistortedVocoder (c, xData, yData, out, numSamples, vocoder); break;
+                case 3:  processClassicVocoder (c, xData, yData, out, numSamples); break;
+                case 4:  processMath (c, xData, yData, out, numSamples, sampleRate, math); break;
+                case 5:  processSidechainDuck (c, xData, yData, out, numSamples, sampleRate, sidechain); break;
+                case 6:  processAmplitudeFollow (c, xData, yData, out, numSamples, sampleRate, sidechain); break;
+                case 7:  processFrequencySplice (c, xData, yData, out, numSamples, splice); break;
+                case 8:  processAM (c, xData, yData, out, numSamples, sampleRate, am); break;
+                case 9:  processFM (c, xData, yData, out, numSamples, sampleRate, fm, ws); break;
+                case 10: processSpectralGate (c, xData, yData, out, numSamples, gate); break;
+                case 11: processPhaseSwap (c, xData, yData, out, numSamples, swap); break;
+                case 12: processBinInterleave (c, xData, yData, out, numSamples, interleave); break;
+                case 13: break; // written for all channels above
+                case 14: processScrub (c, xData, yData, out, numSamples, scrub); break;
+                default:
+                    if (out != xData && numSamples > 0)
+                        juce::FloatVectorOperations::copy (out, xData, numSamples);
+                    break;
+            }
         }
 
-        runOutputStage (c, out, dry1, dry2, numSamples, makeupGain, outputParams, sequencer);
+        runOutputStage (first, pairChannels, stageChannels, numSamples, makeupGain, outputParams, sequencer);
     }
 }

@@ -184,8 +184,22 @@ private:
     };
 
     void designOutputStage (double sampleRate, const OutputStageParams&);
-    void runOutputStage (int channel, float* out, const float* dry1, const float* dry2, int numSamples,
+    // One channel's kernel output (replaced by the stage's result) and its dry signals.
+    struct OutputStageChannel
+    {
+        float* out;
+        const float* dry1;
+        const float* dry2;
+    };
+
+    // One channel or two neighbours, firstChannel and the next: the pair's filters run side by side.
+    void runOutputStage (int firstChannel, int numChannels, const OutputStageChannel* channels, int numSamples,
                          float makeupGain, const OutputStageParams&, const SequencerBlockState&);
+    void runOutputStageSpan (int firstChannel, int numChannels, const OutputStageChannel* channels, int firstSample,
+                             int numSamples, float makeupGain, const OutputStageParams&, const SequencerBlockState&);
+    // Levels, mix, soft clip and volume of one channel, from its filtered effect in `wet`.
+    void mixAndClip (int channel, float* wet, float* out, const float* dry1, const float* dry2, int firstSample,
+                     int numSamples, const OutputStageParams&, const SequencerBlockState&);
 
     // Probabilistic switcher helpers (ProbabilisticSwitcher.cpp)
     uint8_t decideProbabilisticChoice (float xSample, float ySample, float bias);
@@ -225,6 +239,7 @@ private:
     juce::Random random;
     std::vector<float> fmSmoothedOffset;
     std::vector<LevelRamp> levelRamps;
+    std::vector<float> outputScratch; // two channels' blocks on their way through the output stage
     juce::AudioBuffer<float> mainCopy;
     juce::AudioBuffer<float> sidechainCopy;
 

@@ -93,6 +93,8 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
     float* spectrum = frame.clearedOutputSpectrum();
 
     const float emphasisSlope = g.emphasisGain - 1.0f;
+    const float inverseHalf = 1.0f / (float) half; // exact: half is a power of two
+    const float attackCoeff = g.attackCoeff, releaseCoeff = g.releaseCoeff;
     float* envelope = state.envelope.data();
 
     // Written as selects rather than branches, so that the compiler runs it in SIMD lanes.
@@ -102,7 +104,7 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
         const float modulatorMagnitude = spectralframes::magnitude (modulator + 2 * k);
 
         const float previous = envelope[k];
-        const float coefficient = modulatorMagnitude > previous ? g.attackCoeff : g.releaseCoeff;
+        const float coefficient = modulatorMagnitude > previous ? attackCoeff : releaseCoeff;
         const float smoothed = (modulatorMagnitude - previous) * coefficient + previous;
 
         // A non-finite input sample would otherwise stay in the envelope for good.
@@ -112,7 +114,7 @@ void BlendEngine::processFftVocoderFrame (StftChannel& state)
         // A carrier bin of 1e-10 or less stays silent; the guard only keeps its lane's
         // unused quotient finite.
         const bool audible = carrierMagnitude > 1.0e-10f;
-        const float gain = ((float) k / (float) half * emphasisSlope + 1.0f) * kept / (audible ? carrierMagnitude : 1.0f);
+        const float gain = ((float) k * inverseHalf * emphasisSlope + 1.0f) * kept / (audible ? carrierMagnitude : 1.0f);
         spectrum[2 * k] = audible ? gain * carrier[2 * k] : 0.0f;
         spectrum[2 * k + 1] = audible ? gain * carrier[2 * k + 1] : 0.0f;
     }

@@ -26,8 +26,9 @@ void runBlockFrame (const spectralframes::FrameTransforms& transforms, SpectralC
 constexpr float pi = 3.1415927f;
 constexpr float twoPi = 6.2831855f;
 
-// Position of bin k between DC (0) and Nyquist (1).
-inline float binPosition (int k, int half) noexcept { return (float) k / (float) half; }
+// Position of bin k between DC (0) and Nyquist (1). half is a power of two, so multiplying
+// by its reciprocal is exact: the same as dividing, without a division per bin.
+inline float binPosition (int k, float inverseHalf) noexcept { return (float) k * inverseHalf; }
 
 // The value when `keep` holds, else +0: a mask over its bits, which has no branch.
 inline float keptIf (bool keep, float value) noexcept
@@ -37,6 +38,21 @@ inline float keptIf (bool keep, float value) noexcept
     bits &= keep ? ~0u : 0u;
     std::memcpy (&value, &bits, sizeof (bits));
     return value;
+}
+
+// The largest of atLeast and the magnitudes at even positions 0 to 2 half, NaN ignored.
+// Four running maxima that do not wait on one another, where one would wait on every
+// comparison; a maximum is exact, so their order changes nothing.
+float largestMagnitude (const float* magnitudes, int half, float atLeast) noexcept
+{
+    float lanes[4] { atLeast, atLeast, atLeast, atLeast };
+    int k = 0;
+    for (; k + 3 <= half; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = std::max (lanes[lane], magnitudes[2 * (k + lane)]);
+    for (; k <= half; ++k)
+        lanes[0] = std::max (lanes[0], magnitudes[2 * k]);
+    return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
 }
 
 // Y's unit vector gives a bin Y's phase without the round trip through angles (the
@@ -94,18 +110,17 @@ void BlendEngine::processSpectralGateFrame (SpectralChannel& state, const Spectr
         for (int k = 0; k <= half; ++k)
             ys[2 * k] = spectralframes::magnitude (ys + 2 * k);
 
-        float loudest = 1.0e-10f;
-        for (int k = 0; k <= half; ++k)
-            loudest = std::max (loudest, ys[2 * k]);
+        const float loudest = largestMagnitude (ys, half, 1.0e-10f);
 
         const float threshold = std::clamp (params.threshold / 100.0f, 0.0f, 1.0f);
         const float tilt = params.tilt / 100.0f;
+        const float inverseHalf = 1.0f / (float) half;
 
         // Masks rather than branches: the verdicts of noise are unpredictable, and the
         // compiler runs masks in SIMD lanes.
         for (int k = 0; k <= half; ++k)
         {
-            const float f = binPosition (k, half);
+            const float f = binPosition (k, inverseHalf);
             const float tilted = ((2.0f * f - 1.0f) * tilt + 1.0f) * threshold;
             const float limit = (tilted > 0.0f ? tilted : 0.0f) * loudest;
             const bool passes = ys[2 * k] >= limit;
@@ -121,6 +136,7 @@ void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwap
     {
         const float amount = std::clamp (params.amount / 100.0f, 0.0f, 1.0f);
         const float tilt = params.tilt / 100.0f;
+        const float inverseHalf = 1.0f / (float) half;
 
         // Without tilt every bin has the same weight; the two ends of the range, the
         // defaults among them, then need no angles at all and run in SIMD lanes.
@@ -135,7 +151,7 @@ void BlendEngine::processPhaseSwapFrame (SpectralChannel& state, const PhaseSwap
 
         for (int k = 0; k <= half; ++k)
         {
-            const float f = binPosition (k, half);
+            const float f = binPosition (k, inverseHalf);
             const float weight = std::clamp (((2.0f * f - 1.0f) * tilt + 1.0f) * amount, 0.0f, 1.0f);
             const float reX = xs[2 * k], imX = xs[2 * k + 1];
 
@@ -174,12 +190,13 @@ void BlendEngine::processBinInterleaveFrame (SpectralChannel& state, const BinIn
     {
         const int chunk = std::clamp (params.chunkBins, 1, 8);
         const float tilt = std::clamp (params.tilt / 100.0f, -1.0f, 1.0f);
+        const float inverseHalf = 1.0f / (float) half;
 
         // The parity of k / chunk, counted along rather than divided out at every bin.
         int parity = 0, inChunk = 0;
         for (int k = 0; k <= half; ++k)
         {
-            const float f = binPosition (k, half);
+            const float f = binPosition (k, inverseHalf);
             const float select = (2.0f * f - 1.0f) * tilt + (float) parity;
             const float* source = select > 0.5f ? ys : xs;
             outs[2 * k] = source[2 * k];

@@ -44,11 +44,14 @@ void restartRings (Channel& channel, std::vector<float>& firstRing, std::vector<
     channel.hopCount = 0;
 }
 
+// Stretches from this length on are copied in passes that run in SIMD lanes.
+inline constexpr int minVectorStretch = 8;
+
 // The per-sample step over one block: read and clear the output ring, store both
 // inputs, advance, and run a frame whenever the hop count is reached. Runs in
 // stretches that end at a frame or at the ring's end, so that the wrap and the hop
 // are tested once a stretch. Each sample's inputs are read before its output is
-// written, since the output may share memory with either input.
+// written, since the output may be the same memory as either input.
 template <typename Channel, typename Frame>
 void stepRings (Channel& channel, float* firstRing, float* secondRing, int size, int hop,
                 const float* first, const float* second, float* out, int numSamples, Frame&& runFrame)
@@ -61,17 +64,34 @@ void stepRings (Channel& channel, float* firstRing, float* secondRing, int size,
         const int stretch = std::min ({ numSamples - done, hop - channel.hopCount, size - channel.writeIndex });
         const int w = channel.writeIndex;
 
-        // One pass, sample by sample: stretches are as short as two samples at the smallest
-        // order, where four library copies per stretch would cost more than the work.
-        for (int i = 0; i < stretch; ++i)
+        if (stretch >= minVectorStretch)
         {
-            const float a = first[done + i];
-            const float b = second[done + i];
-            const float o = outputRing[w + i];
-            firstRing[w + i] = a;
-            secondRing[w + i] = b;
-            outputRing[w + i] = 0.0f;
-            out[done + i] = o;
+            // Three passes that run in SIMD lanes (one fused pass cannot: the output may be
+            // the memory of an input). Both inputs are stored before the output is written.
+            for (int i = 0; i < stretch; ++i)
+                firstRing[w + i] = first[done + i];
+            for (int i = 0; i < stretch; ++i)
+                secondRing[w + i] = second[done + i];
+            for (int i = 0; i < stretch; ++i)
+            {
+                out[done + i] = outputRing[w + i];
+                outputRing[w + i] = 0.0f;
+            }
+        }
+        else
+        {
+            // One pass, sample by sample: stretches are as short as two samples at the
+            // smallest order, where the passes' setup would cost more than the work.
+            for (int i = 0; i < stretch; ++i)
+            {
+                const float a = first[done + i];
+                const float b = second[done + i];
+                const float o = outputRing[w + i];
+                firstRing[w + i] = a;
+                secondRing[w + i] = b;
+                outputRing[w + i] = 0.0f;
+                out[done + i] = o;
+            }
         }
 
         channel.writeIndex = (w + stretch) & (size - 1);
@@ -117,26 +137,59 @@ public:
     {
         float* result = work.outputFrame.data();
         fft.inverse (order, work.outputSpectrum.data(), result);
-        const int tail = size - writeIndex;
-        for (int i = 0; i < tail; ++i)
-            outputRing[writeIndex + i] += synthesisWindow[i] * result[i];
-        for (int i = tail; i < size; ++i)
-            outputRing[i - tail] += synthesisWindow[i] * result[i];
+
+        // The smallest frames in one loop of known length around the ring: the setup of
+        // the two vectorised loops would cost more than their few samples.
+        if (size == 8)
+            addAround<8> (outputRing, writeIndex, synthesisWindow, result);
+        else if (size == 16)
+            addAround<16> (outputRing, writeIndex, synthesisWindow, result);
+        else
+        {
+            const int tail = size - writeIndex;
+            for (int i = 0; i < tail; ++i)
+                outputRing[writeIndex + i] += synthesisWindow[i] * result[i];
+            for (int i = tail; i < size; ++i)
+                outputRing[i - tail] += synthesisWindow[i] * result[i];
+        }
     }
 
 private:
     float* analyse (const float* ring, int writeIndex, float* bins) const noexcept
     {
         float* frame = work.frame.data();
-        const int tail = size - writeIndex;
-        // Plain loops, which the compiler vectorises: at the small orders a library call
-        // per piece would cost as much as the multiplications.
-        for (int i = 0; i < tail; ++i)
-            frame[i] = ring[writeIndex + i] * window[i];
-        for (int i = tail; i < size; ++i)
-            frame[i] = ring[i - tail] * window[i];
+
+        if (size == 8)
+            windowAround<8> (frame, ring, writeIndex, window);
+        else if (size == 16)
+            windowAround<16> (frame, ring, writeIndex, window);
+        else
+        {
+            // Plain loops, which the compiler vectorises: at the small orders a library
+            // call per piece would cost as much as the multiplications.
+            const int tail = size - writeIndex;
+            for (int i = 0; i < tail; ++i)
+                frame[i] = ring[writeIndex + i] * window[i];
+            for (int i = tail; i < size; ++i)
+                frame[i] = ring[i - tail] * window[i];
+        }
+
         fft.forward (order, frame, bins);
         return bins;
+    }
+
+    template <int Size>
+    static void windowAround (float* frame, const float* ring, int writeIndex, const float* window) noexcept
+    {
+        for (int i = 0; i < Size; ++i)
+            frame[i] = ring[(writeIndex + i) & (Size - 1)] * window[i];
+    }
+
+    template <int Size>
+    static void addAround (float* outputRing, int writeIndex, const float* synthesisWindow, const float* result) noexcept
+    {
+        for (int i = 0; i < Size; ++i)
+            outputRing[(writeIndex + i) & (Size - 1)] += synthesisWindow[i] * result[i];
     }
 
     const RealFft& fft;

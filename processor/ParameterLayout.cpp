@@ -2,18 +2,10 @@
 
 #include "processor/ModeCatalogue.h"
 
-#include <cstring>
-
 const ParameterSpec* findParameterSpec (const char* id) noexcept
 {
-    if (id == nullptr)
-        return nullptr;
-
-    for (const auto& spec : parameterSpecs)
-        if (std::strcmp (spec.id, id) == 0)
-            return &spec;
-
-    return nullptr;
+    const int index = parameterIndexOf (id);
+    return index >= 0 ? &parameterSpecs[(std::size_t) index] : nullptr;
 }
 
 juce::StringArray choiceTexts (ChoiceList list)

@@ -109,6 +109,42 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterSpecs {{
 // The row of a parameter ID, or nullptr for an unknown ID.
 const ParameterSpec* findParameterSpec (const char* id) noexcept;
 
+constexpr bool sameParameterId (const char* a, const char* b) noexcept
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The position of a parameter ID (not null) in parameterSpecs, or -1 for an unknown ID.
+constexpr int positionOfParameterId (const char* id) noexcept
+{
+    for (int i = 0; i < numParameters; ++i)
+        if (sameParameterId (parameterSpecs[(std::size_t) i].id, id))
+            return i;
+
+    return -1;
+}
+
+// The same for any pointer: -1 for null.
+inline int parameterIndexOf (const char* id) noexcept
+{
+    return id != nullptr ? positionOfParameterId (id) : -1;
+}
+
+// The position worked out by the compiler: the audio thread reads parameters by position.
+// (The sanitizers keep a null test on an object's address from being a constant expression.)
+template <const char* id>
+constexpr int parameterIndex() noexcept
+{
+    constexpr int index = positionOfParameterId (id);
+    static_assert (index >= 0, "not a parameter ID");
+    return index;
+}
+
 juce::StringArray choiceTexts (ChoiceList list);
 
 juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout();

@@ -18,16 +18,6 @@ bool isUsableRate (double rate)
     return std::isfinite (rate) && rate > 0.0;
 }
 
-// A choice index read straight from its atomic raw value. The editor's timer calls the
-// sequence length too, so this must not touch the audio thread's second-sequencer override.
-int rawChoiceIndex (const std::atomic<float>* raw, const char* parameterId)
-{
-    const auto* spec = findParameterSpec (parameterId);
-    jassert (spec != nullptr);
-    return truncateToInt (raw != nullptr ? raw->load() : spec->defaultValue,
-                          (int) spec->defaultValue, (int) spec->start, (int) spec->end);
-}
-
 // Zero-phase low-pass (two Butterworth sections run forwards, then backwards), so that
 // downsampling does not fold the band above the new Nyquist frequency back into hearing.
 void lowPassWithoutPhaseShift (float* samples, int numSamples, double sampleRate, double cutoffHz)
@@ -191,18 +181,24 @@ int ZantoriaAudioProcessor::getLongestFileLength() const
 
 int ZantoriaAudioProcessor::getSequenceLengthSamples (int sequencer) const
 {
+    // The editor's timer calls this too, so it reads the raw values, never the audio
+    // thread's second-sequencer override.
     const bool second = sequencer == 1;
-    const auto* enabled = apvts.getRawParameterValue (second ? ParamIds::seqEnabled2 : ParamIds::seqEnabled);
-    if (enabled == nullptr || ! (enabled->load() > 0.5f))
+    const int enabled = second ? parameterIndex<ParamIds::seqEnabled2>() : parameterIndex<ParamIds::seqEnabled>();
+    if (! (loadRaw (enabled) > 0.5f))
         return 0;
 
-    const auto* barsId = second ? ParamIds::seqBars2 : ParamIds::seqBars;
-    const auto* dividerId = second ? ParamIds::seqDiv2 : ParamIds::seqDiv;
-    const double bars = cycleBars (rawChoiceIndex (apvts.getRawParameterValue (barsId), barsId),
-                                   rawChoiceIndex (apvts.getRawParameterValue (dividerId), dividerId));
+    const auto choiceIndex = [this] (int index)
+    {
+        const auto& spec = parameterSpecs[(std::size_t) index];
+        return truncateToInt (loadRaw (index), (int) spec.defaultValue, (int) spec.start, (int) spec.end);
+    };
+    const int bars = second ? parameterIndex<ParamIds::seqBars2>() : parameterIndex<ParamIds::seqBars>();
+    const int divider = second ? parameterIndex<ParamIds::seqDiv2>() : parameterIndex<ParamIds::seqDiv>();
+    const double cycle = cycleBars (choiceIndex (bars), choiceIndex (divider));
 
     // File 1 counts as four bars. Up to 16 bars of a long file overflow an int: clamp.
-    const double length = std::round (bars * (double) getFile1Length() * 0.25);
+    const double length = std::round (cycle * (double) getFile1Length() * 0.25);
     return (int) std::min (length, (double) INT_MAX);
 }
 
@@ -356,9 +352,9 @@ void ZantoriaAudioProcessor::processStandaloneBlock (juce::AudioBuffer<float>& b
     const int sequence1 = getSequenceLengthSamples (0);
 
     SequencerBlockState sequencer;
-    sequencer.enabled = readRawField (ParamIds::seqEnabled) > 0.5f && sequence1 >= 1;
+    sequencer.enabled = readRawField<ParamIds::seqEnabled>() > 0.5f && sequence1 >= 1;
     loadSteps (0, sequencer.steps);
-    sequencer.smoothing = readRawField (ParamIds::smoothing) / 100.0f;
+    sequencer.smoothing = readRawField<ParamIds::smoothing>() / 100.0f;
     if (sequencer.enabled)
     {
         const double cycles = blockPosition / (double) sequence1;
@@ -373,22 +369,19 @@ void ZantoriaAudioProcessor::processStandaloneBlock (juce::AudioBuffer<float>& b
     const int algorithm = getEngineMode();
     const int sequence2 = getSequenceLengthSamples (1);
 
-    if (readRawField (ParamIds::seqEnabled2) > 0.5f && sequence2 >= 1)
+    if (readRawField<ParamIds::seqEnabled2>() > 0.5f && sequence2 >= 1)
     {
-        const auto slot = getModTarget (algorithm, getMathOperator(), readIntegerField (ParamIds::mod2Target));
+        const int target = modTargetParameterIndex (algorithm, getMathOperator(), readIntegerField<ParamIds::mod2Target>());
 
-        if (slot.paramId != nullptr)
+        if (target >= 0)
         {
-            if (auto* parameter = apvts.getParameter (slot.paramId))
-            {
-                float steps2[numSteps];
-                loadSteps (1, steps2);
-                const float amount = interpolateStep (blockPosition / (double) sequence2, steps2,
-                                                      readRawField (ParamIds::smoothing2) / 100.0f);
-                const auto range = parameter->getNormalisableRange();
-                modTargetId = slot.paramId;
-                modTargetValue = applyBipolarModulation (readRawField (slot.paramId), amount, range.start, range.end);
-            }
+            float steps2[numSteps];
+            loadSteps (1, steps2);
+            const float amount = interpolateStep (blockPosition / (double) sequence2, steps2,
+                                                  readRawField<ParamIds::smoothing2>() / 100.0f);
+            const auto& parameter = resolvedParameters[(std::size_t) target];
+            modTargetId = parameterSpecs[(std::size_t) target].id;
+            modTargetValue = applyBipolarModulation (readRawFieldAt (target), amount, parameter.rangeStart, parameter.rangeEnd);
         }
     }
 

@@ -154,10 +154,10 @@ SequencerBlockState ZantoriaAudioProcessor::runSequencers (int algorithm, int mo
 {
     const auto transport = readTransport();
 
-    const double cycle1 = cycleQuarterNotes (cycleBars (readIntegerField (ParamIds::seqBars),
-                                                        readIntegerField (ParamIds::seqDiv)), transport);
-    const double cycle2 = cycleQuarterNotes (cycleBars (readIntegerField (ParamIds::seqBars2),
-                                                        readIntegerField (ParamIds::seqDiv2)), transport);
+    const double cycle1 = cycleQuarterNotes (cycleBars (readIntegerField<ParamIds::seqBars>(),
+                                                        readIntegerField<ParamIds::seqDiv>()), transport);
+    const double cycle2 = cycleQuarterNotes (cycleBars (readIntegerField<ParamIds::seqBars2>(),
+                                                        readIntegerField<ParamIds::seqDiv2>()), transport);
 
     double phase1 = seq1Phase.load();
     double increment1 = 0.0;
@@ -179,9 +179,9 @@ SequencerBlockState ZantoriaAudioProcessor::runSequencers (int algorithm, int mo
     seq2Phase.store (phase2);
 
     SequencerBlockState state;
-    state.enabled = readRawField (ParamIds::seqEnabled) > 0.5f;
+    state.enabled = readRawField<ParamIds::seqEnabled>() > 0.5f;
     loadSteps (0, state.steps);
-    state.smoothing = readRawField (ParamIds::smoothing) / 100.0f;
+    state.smoothing = readRawField<ParamIds::smoothing>() / 100.0f;
     state.phase = phase1;
     state.phaseIncrement = increment1;
     state.resumeWeight = updateSeqResumeGate (phase1, state.enabled && increment1 > 0.0);
@@ -189,23 +189,20 @@ SequencerBlockState ZantoriaAudioProcessor::runSequencers (int algorithm, int mo
     modTargetId = nullptr;
     modTargetValue = 0.0f;
 
-    if (readRawField (ParamIds::seqEnabled2) > 0.5f)
+    if (readRawField<ParamIds::seqEnabled2>() > 0.5f)
     {
-        const int dial = readIntegerField (ParamIds::mod2Target);
-        const auto slot = getModTarget (algorithm, variantForMode (modeIndex), dial);
+        const int dial = readIntegerField<ParamIds::mod2Target>();
+        const int target = modTargetParameterIndex (algorithm, variantForMode (modeIndex), dial);
 
-        if (slot.paramId != nullptr)
+        if (target >= 0)
         {
             float steps2[numSteps];
             loadSteps (1, steps2);
-            const float amount = interpolateStep (phase2, steps2, readRawField (ParamIds::smoothing2) / 100.0f);
+            const float amount = interpolateStep (phase2, steps2, readRawField<ParamIds::smoothing2>() / 100.0f);
 
-            if (auto* parameter = apvts.getParameter (slot.paramId))
-            {
-                const auto range = parameter->getNormalisableRange();
-                modTargetId = slot.paramId;
-                modTargetValue = applyBipolarModulation (readRawField (slot.paramId), amount, range.start, range.end);
-            }
+            const auto& parameter = resolvedParameters[(std::size_t) target];
+            modTargetId = parameterSpecs[(std::size_t) target].id;
+            modTargetValue = applyBipolarModulation (readRawFieldAt (target), amount, parameter.rangeStart, parameter.rangeEnd);
         }
     }
 

@@ -11,6 +11,7 @@ ZantoriaAudioProcessor::ZantoriaAudioProcessor()
     : juce::AudioProcessor (createBusesProperties()),
       apvts (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
+    resolveParameters();
     formatManager.registerBasicFormats();
 
     for (auto& sequencer : stepValues)
@@ -218,7 +219,7 @@ DialSlot ZantoriaAudioProcessor::getModTarget (int algorithm, int variant, int d
 
 int ZantoriaAudioProcessor::getDirection() const
 {
-    const auto direction = truncateToInt (readRawField (ParamIds::direction), 0, 0, 3);
+    const auto direction = truncateToInt (readRawField<ParamIds::direction>(), 0, 0, 3);
     return (direction == 1 || direction == 2) ? direction : 0;
 }
 

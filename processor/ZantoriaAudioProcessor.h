@@ -4,10 +4,12 @@
 #include "engine/ParameterRecords.h"
 #include "processor/ModeCatalogue.h"
 #include "processor/ParameterIds.h"
+#include "processor/ParameterLayout.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -233,13 +235,37 @@ private:
     // The channels of one bus inside the host buffer; empty when the bus is absent or disabled.
     juce::AudioBuffer<float> getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex);
 
+    // Every parameter's raw value and range, resolved once at construction in the order of
+    // parameterSpecs, so that the audio thread reads them by position instead of by ID.
+    struct ResolvedParameter
+    {
+        const std::atomic<float>* raw = nullptr;
+        float rangeStart = 0.0f, rangeEnd = 0.0f; // the parameter's own range
+    };
+    std::array<ResolvedParameter, numParameters> resolvedParameters;
+    // Position of the parameter each BLEND dial edits, -1 where the slot is empty.
+    std::array<std::array<int, dialsPerSet>, numDialSets> dialSlotParameters {};
+
+    void resolveParameters();
+    // Position of the second sequencer's target parameter, -1 when the dial has none.
+    int modTargetParameterIndex (int algorithm, int variant, int dial) const noexcept;
+    bool isModTarget (const char* parameterId) const noexcept;
+    float loadRaw (int index) const noexcept;
+    // The second sequencer's value when it targets this parameter, else the raw value.
+    float paramOrModTargetAt (int index) const noexcept;
+
     // One record field: the override or raw value, the parameter's default when not finite.
-    float readField (const char* parameterId) const;
+    template <const char* id> float readField() const { return readFieldAt (parameterIndex<id>()); }
     // The raw value without the override, the default when not finite.
-    float readRawField (const char* parameterId) const;
+    template <const char* id> float readRawField() const { return readRawFieldAt (parameterIndex<id>()); }
     // An integer-like field, truncated after clamping to the parameter's range.
-    int readIntegerField (const char* parameterId) const;
-    // The same without the override.
+    template <const char* id> int readIntegerField() const { return readIntegerFieldAt (parameterIndex<id>()); }
+
+    float readFieldAt (int index) const;
+    float readRawFieldAt (int index) const;
+    int readIntegerFieldAt (int index) const;
+    int readRawIntegerFieldAt (int index) const;
+    // By ID, for the message thread.
     int readRawIntegerField (const char* parameterId) const;
     int readModeIndex() const;
 

@@ -359,3 +359,65 @@ TEST (OutputStage, UnusableSampleRatesDesignTheFiltersFor44100Hz)
                 ASSERT_EQ (out.getSample (c, i), reference.getSample (c, i)) << rate << " Hz, channel " << c << ", sample " << i;
     }
 }
+
+TEST (OutputStage, EveryChannelIsFilteredOnItsOwnWhateverItsNeighbours)
+{
+    // Three channels run as a pair and a single one; each must come out as it does from an
+    // engine that holds that channel alone, with and without the sequencer's Morph levels.
+    for (const bool sequencerOn : { false, true })
+    {
+        SCOPED_TRACE (sequencerOn ? "sequencer on" : "sequencer off");
+        const auto configure = [sequencerOn] (FrameTestRig& rig)
+        {
+            rig.output.fxLowCutHz = 120.0f;
+            rig.output.heat = 150.0f;
+            rig.output.fxHiCutHz = 5000.0f;
+            rig.output.sig1Level = 30.0f;
+            rig.output.sig2Level = 20.0f;
+            rig.sequencer.enabled = sequencerOn;
+            rig.sequencer.steps[0] = -0.5f;
+            rig.sequencer.steps[1] = 0.75f;
+            rig.sequencer.smoothing = 0.5f;
+            rig.sequencer.phaseIncrement = 1.0 / 900.0;
+        };
+
+        constexpr int channels = 3, blockSize = 256, blocks = 3;
+        const auto x = testsignals::noise (channels, blocks * blockSize, 41, 0.7f);
+        const auto y = testsignals::noise (channels, blocks * blockSize, 42, 0.7f);
+
+        FrameTestRig together;
+        configure (together);
+        together.prepare (channels, blockSize);
+        juce::AudioBuffer<float> outTogether (channels, blocks * blockSize);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            const int start = b * blockSize;
+            juce::AudioBuffer<float> xv (const_cast<float* const*> (x.getArrayOfReadPointers()), channels, start, blockSize);
+            juce::AudioBuffer<float> yv (const_cast<float* const*> (y.getArrayOfReadPointers()), channels, start, blockSize);
+            juce::AudioBuffer<float> ov (outTogether.getArrayOfWritePointers(), channels, start, blockSize);
+            together.sequencer.phase = start / 900.0;
+            together.process (passThroughAlgorithm, xv, yv, ov);
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            FrameTestRig alone;
+            configure (alone);
+            alone.prepare (1, blockSize);
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                const int start = b * blockSize;
+                juce::AudioBuffer<float> xv (const_cast<float* const*> (x.getArrayOfReadPointers()) + c, 1, start, blockSize);
+                juce::AudioBuffer<float> yv (const_cast<float* const*> (y.getArrayOfReadPointers()) + c, 1, start, blockSize);
+                juce::AudioBuffer<float> ov (1, blockSize);
+                alone.sequencer.phase = start / 900.0;
+                alone.process (passThroughAlgorithm, xv, yv, ov);
+
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (ov.getSample (0, i), outTogether.getSample (c, start + i)) << "channel " << c << " sample " << start + i;
+            }
+        }
+    }
+}
