@@ -3,6 +3,8 @@
 // Helpers for tests that use the editor as a person does: components in real windows on
 // the (Xvfb) desktop, driven by mouse events through their peer, and read back as images.
 
+#include "editor/ThemePalette.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -180,6 +182,19 @@ inline juce::Image snapshot (juce::Component& component, float scale = 1.0f)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
+
+// Puts a palette in force for the lifetime of the object, then the one before it.
+class ScopedPalette
+{
+public:
+    explicit ScopedPalette (const ThemePalette& palette) : previous (currentPalette.load()) { currentPalette = &palette; }
+    ~ScopedPalette() { currentPalette = previous; }
+
+private:
+    const ThemePalette* previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedPalette)
+};
 
 // Makes processors constructed in its lifetime believe they run as this kind of plug-in
 // (for example the standalone app).

@@ -2,6 +2,7 @@
 // (Xvfb) desktop.
 
 #include "DesktopSession.h"
+#include "HostedPlugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,23 +26,9 @@ private:
 
 [[maybe_unused]] const auto* const desktopEnvironment = ::testing::AddGlobalTestEnvironment (new DesktopEnvironment());
 
-class HostedEditor : public ::testing::Test
+class HostedEditor : public HostedPlugin
 {
 protected:
-    void SetUp() override
-    {
-        const auto bundle = juce::File (ZANTORIA_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        ASSERT_EQ (found.size(), 1) << bundle.getFullPathName();
-
-        juce::String error;
-        plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-        ASSERT_NE (plugin, nullptr) << error;
-    }
-
-    void TearDown() override { plugin.reset(); }
-
     static void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
     static bool pumpUntil (const std::function<bool()>& condition)
@@ -68,10 +55,6 @@ protected:
             pump (100);
         }
     };
-
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::VST3PluginFormat format;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 // a zero word, the private block, its 64-bit size, then the marker) has been tampered with.
 // A project file is outside input: none of these may crash the host or corrupt the instance.
 
+#include "HostedPlugin.h"
 #include "TestSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr double hostSampleRate = 48000.0;
-constexpr int hostBlockSize = 512;
 // Normalised values travel as doubles through VST3 and back to float.
 constexpr float kNormalisedTolerance = 1.0e-6f;
 
@@ -46,34 +45,19 @@ juce::MemoryBlock lastBytesOf (const juce::MemoryBlock& chunk, size_t count)
     return { static_cast<const char*> (chunk.getData()) + chunk.getSize() - count, count };
 }
 
-class HostedPrivateData : public ::testing::Test
+class HostedPrivateData : public HostedPlugin
 {
 protected:
     void SetUp() override
     {
-        // The module sits in Zantoria.vst3/Contents/<architecture>-linux/; hosts open the bundle.
-        const auto bundle = juce::File (ZANTORIA_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        ASSERT_EQ (found.size(), 1) << "no plug-in found in " << bundle.getFullPathName();
-
-        juce::String error;
-        plugin = format.createInstanceFromDescription (*found[0], hostSampleRate, hostBlockSize, error);
-        ASSERT_NE (plugin, nullptr) << error;
+        HostedPlugin::SetUp();
+        ASSERT_NE (plugin, nullptr);
         for (auto* parameter : plugin->getParameters())
             if (parameter->getName (100) == "Heat")
                 heatParameter = parameter;
         ASSERT_NE (heatParameter, nullptr);
         ASSERT_NE (plugin->getBypassParameter(), nullptr);
         plugin->prepareToPlay (hostSampleRate, hostBlockSize);
-    }
-
-    void TearDown() override
-    {
-        if (plugin != nullptr)
-            plugin->releaseResources();
-        plugin.reset();
     }
 
     // Host-side parameter changes reach the component with the next block.
@@ -137,9 +121,6 @@ protected:
         return chunk;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::VST3PluginFormat format;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::AudioProcessorParameter* heatParameter = nullptr;
 };
 } // namespace

@@ -100,21 +100,10 @@ namespace
 {
 using Access = IPhoneBlendPrototypeTestAccess;
 
-// Puts a palette in force for one test.
-class ScopedPalette
-{
-public:
-    explicit ScopedPalette (const ThemePalette& palette) : previous (currentPalette.load()) { currentPalette = &palette; }
-    ~ScopedPalette() { currentPalette = previous; }
-
-private:
-    const ThemePalette* previous;
-};
-
 class PhonePreview : public ::testing::Test
 {
 protected:
-    ScopedPalette palette { darkPalette };
+    editortest::ScopedPalette palette { darkPalette };
     IPhoneBlendPrototype preview;
 };
 

@@ -13,16 +13,6 @@
 
 namespace
 {
-class ScopedPalette
-{
-public:
-    explicit ScopedPalette (const ThemePalette& p) : previous (currentPalette.load()) { currentPalette = &p; }
-    ~ScopedPalette() { currentPalette = previous; }
-
-private:
-    const ThemePalette* previous;
-};
-
 // What the editor will install as the theme switch: flip the palette, re-theme the view.
 void toggleThemeLikeTheEditor (SettingsViewComponent& view)
 {
@@ -35,7 +25,7 @@ using editortest::savedTheme;
 
 TEST (SettingsViewComponent, RowsAndTheManualLink)
 {
-    ScopedPalette light (lightPalette);
+    editortest::ScopedPalette light (lightPalette);
     SettingsViewComponent view;
 
     EXPECT_EQ (view.themeLabel.getText(), "Theme:");
@@ -51,7 +41,7 @@ TEST (SettingsViewComponent, RowsAndTheManualLink)
                          (juce::Component*) &view.manualLabel, (juce::Component*) &view.manualLink })
         EXPECT_TRUE (child->isVisible());
 
-    ScopedPalette dark (darkPalette);
+    editortest::ScopedPalette dark (darkPalette);
     SettingsViewComponent darkView;
     EXPECT_EQ (darkView.themeButton.getButtonText(), "Dark");
     EXPECT_EQ (darkView.manualLink.findColour (juce::HyperlinkButton::textColourId), darkPalette.accent);
@@ -77,7 +67,7 @@ TEST (SettingsViewComponent, LayoutAtThePanelSize)
 
 TEST (SettingsViewComponent, DrawsTheCardOnlyAndOnlyWhenItHasASize)
 {
-    ScopedPalette dark (darkPalette);
+    editortest::ScopedPalette dark (darkPalette);
     SettingsViewComponent view;
     view.setSize (674, 450);
 
@@ -98,7 +88,7 @@ TEST (SettingsViewComponent, DrawsTheCardOnlyAndOnlyWhenItHasASize)
 
 TEST (SettingsViewComponent, ThemeButtonWithoutAHandlerChangesNothing)
 {
-    ScopedPalette light (lightPalette);
+    editortest::ScopedPalette light (lightPalette);
     juce::Component window;
     window.setSize (700, 200);
     SettingsViewComponent view;
@@ -116,7 +106,7 @@ TEST (SettingsViewComponent, ThemeButtonWithoutAHandlerChangesNothing)
 
 TEST (SettingsViewComponent, ThemeButtonSwitchesThePaletteTheButtonAndTheSavedTheme)
 {
-    ScopedPalette light (lightPalette);
+    editortest::ScopedPalette light (lightPalette);
     juce::Component window;
     window.setSize (700, 200);
     SettingsViewComponent view;
@@ -153,7 +143,7 @@ TEST (SettingsViewComponent, ThemeButtonSwitchesThePaletteTheButtonAndTheSavedTh
 TEST (SettingsViewComponent, ButtonFollowsAThemeChangeOnlyWhenReThemed)
 {
     // A restored state switches the palette; the button changes when the panel re-themes it.
-    ScopedPalette light (lightPalette);
+    editortest::ScopedPalette light (lightPalette);
     SettingsViewComponent view;
     currentPalette = &darkPalette;
     EXPECT_EQ (view.themeButton.getButtonText(), "Light");

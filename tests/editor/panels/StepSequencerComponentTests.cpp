@@ -31,16 +31,6 @@ bool coloursClose (juce::Colour a, juce::Colour b, int slack = 0)
         && std::abs (a.getBlue() - b.getBlue()) <= slack && std::abs (a.getAlpha() - b.getAlpha()) <= slack;
 }
 
-class ScopedPalette
-{
-public:
-    explicit ScopedPalette (const ThemePalette& p) : previous (currentPalette.load()) { currentPalette = &p; }
-    ~ScopedPalette() { currentPalette = previous; }
-
-private:
-    const ThemePalette* previous;
-};
-
 // The grid inside a window, as the panel holds it, recording what it reports.
 class StepGridOnDesktop : public ::testing::Test
 {
@@ -261,7 +251,7 @@ TEST (StepSequencerComponent, PaintsCellsCentreLineBarsAndPlayheadInThePaletteCo
 {
     for (const auto* palette : { &lightPalette, &darkPalette })
     {
-        ScopedPalette scoped (*palette);
+        editortest::ScopedPalette scoped (*palette);
         StepSequencerComponent grid;
         grid.setSize (654, 90);
         grid.setStepValue (1, 0.5f);
