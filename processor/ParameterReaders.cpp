@@ -62,7 +62,7 @@ float ZantoriaAudioProcessor::paramOrModTargetAt (int index) const noexcept
 
 float ZantoriaAudioProcessor::getParamOrModTarget (const char* parameterId) const
 {
-    if (modTargetId != nullptr && std::strcmp (modTargetId, parameterId) == 0)
+    if (isModTarget (parameterId))
         return modTargetValue;
 
     const int index = parameterIndexOf (parameterId);
@@ -95,13 +95,6 @@ int ZantoriaAudioProcessor::readRawIntegerFieldAt (int index) const
     const auto& spec = parameterSpecs[(std::size_t) index];
     return truncateToInt (readRawFieldAt (index), static_cast<int> (spec.defaultValue),
                           static_cast<int> (spec.start), static_cast<int> (spec.end));
-}
-
-int ZantoriaAudioProcessor::readRawIntegerField (const char* parameterId) const
-{
-    const int index = parameterIndexOf (parameterId);
-    jassert (index >= 0);
-    return index >= 0 ? readRawIntegerFieldAt (index) : 0;
 }
 
 int ZantoriaAudioProcessor::readModeIndex() const

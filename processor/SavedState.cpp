@@ -291,7 +291,8 @@ void ZantoriaAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (text.isEmpty() || ! NestingCheck (text).nestsWithin (maxElementDepth))
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // The text just checked is the one JUCE's binary wrapping holds: parsed as it stands.
+    const auto xml = juce::parseXML (text);
     if (xml == nullptr)
         return;
 
@@ -312,7 +313,7 @@ void ZantoriaAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     // The host learns of the restored mode's latency now, not on the first block. The
     // second sequencer's override belongs to the audio thread, which may be running.
-    reportLatency (getEngineMode(), readRawIntegerField (ParamIds::resolution));
+    reportLatency (getEngineMode(), readRawIntegerField<ParamIds::resolution>());
 
     onStateRestored();
 }

@@ -370,20 +370,7 @@ void ZantoriaAudioProcessor::processStandaloneBlock (juce::AudioBuffer<float>& b
     const int sequence2 = getSequenceLengthSamples (1);
 
     if (readRawField<ParamIds::seqEnabled2>() > 0.5f && sequence2 >= 1)
-    {
-        const int target = modTargetParameterIndex (algorithm, getMathOperator(), readIntegerField<ParamIds::mod2Target>());
-
-        if (target >= 0)
-        {
-            float steps2[numSteps];
-            loadSteps (1, steps2);
-            const float amount = interpolateStep (blockPosition / (double) sequence2, steps2,
-                                                  readRawField<ParamIds::smoothing2>() / 100.0f);
-            const auto& parameter = resolvedParameters[(std::size_t) target];
-            modTargetId = parameterSpecs[(std::size_t) target].id;
-            modTargetValue = applyBipolarModulation (readRawFieldAt (target), amount, parameter.rangeStart, parameter.rangeEnd);
-        }
-    }
+        updateModTarget (algorithm, getMathOperator(), blockPosition / (double) sequence2);
 
     engine.process (algorithm, x, y, blockA, blockB, buffer, sampleRate.load(),
                     getVocoderParams(), getFmParams(), getMathParams(), getSidechainParams(),

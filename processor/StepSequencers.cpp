@@ -190,21 +190,25 @@ SequencerBlockState ZantoriaAudioProcessor::runSequencers (int algorithm, int mo
     modTargetValue = 0.0f;
 
     if (readRawField<ParamIds::seqEnabled2>() > 0.5f)
-    {
-        const int dial = readIntegerField<ParamIds::mod2Target>();
-        const int target = modTargetParameterIndex (algorithm, variantForMode (modeIndex), dial);
-
-        if (target >= 0)
-        {
-            float steps2[numSteps];
-            loadSteps (1, steps2);
-            const float amount = interpolateStep (phase2, steps2, readRawField<ParamIds::smoothing2>() / 100.0f);
-
-            const auto& parameter = resolvedParameters[(std::size_t) target];
-            modTargetId = parameterSpecs[(std::size_t) target].id;
-            modTargetValue = applyBipolarModulation (readRawFieldAt (target), amount, parameter.rangeStart, parameter.rangeEnd);
-        }
-    }
+        updateModTarget (algorithm, variantForMode (modeIndex), phase2);
 
     return state;
+}
+
+void ZantoriaAudioProcessor::updateModTarget (int algorithm, int variant, double phase2)
+{
+    modTargetId = nullptr;
+    modTargetValue = 0.0f;
+
+    const int target = modTargetParameterIndex (algorithm, variant, readIntegerField<ParamIds::mod2Target>());
+    if (target < 0)
+        return;
+
+    float steps2[numSteps];
+    loadSteps (1, steps2);
+    const float amount = interpolateStep (phase2, steps2, readRawField<ParamIds::smoothing2>() / 100.0f);
+
+    const auto& parameter = resolvedParameters[(std::size_t) target];
+    modTargetId = parameterSpecs[(std::size_t) target].id;
+    modTargetValue = applyBipolarModulation (readRawFieldAt (target), amount, parameter.rangeStart, parameter.rangeEnd);
 }

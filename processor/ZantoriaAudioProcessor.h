@@ -231,6 +231,9 @@ private:
     TransportState readTransport() const;
     // One block's copy of a sequencer's steps, each through limitStepValue (the array is public).
     void loadSteps (int sequencer, float (&steps)[numSteps]) const;
+    // Sets the second sequencer's target and value for this block from its cycle phase, or
+    // none when its dial has no parameter in this mode (the callers check its switch).
+    void updateModTarget (int algorithm, int variant, double phase2);
 
     // The channels of one bus inside the host buffer; empty when the bus is absent or disabled.
     juce::AudioBuffer<float> getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex);
@@ -265,8 +268,8 @@ private:
     float readRawFieldAt (int index) const;
     int readIntegerFieldAt (int index) const;
     int readRawIntegerFieldAt (int index) const;
-    // By ID, for the message thread.
-    int readRawIntegerField (const char* parameterId) const;
+    // The raw value without the override, truncated like readIntegerField.
+    template <const char* id> int readRawIntegerField() const { return readRawIntegerFieldAt (parameterIndex<id>()); }
     int readModeIndex() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZantoriaAudioProcessor)
