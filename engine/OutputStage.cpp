@@ -161,6 +161,15 @@ bool withinRampThreshold (const Levels& levels, const LevelRamp& ramp)
         && std::abs (levels.sig2 - ramp.targetSig2) <= rampThreshold;
 }
 
+// The levels of a running ramp with `remaining` of its samples still to come.
+Levels levelsAlongRamp (const LevelRamp& ramp, int remaining)
+{
+    const float u = 1.0f - (float) remaining * rampStep;
+    return { ramp.startFx + (ramp.targetFx - ramp.startFx) * u,
+             ramp.startSig1 + (ramp.targetSig1 - ramp.startSig1) * u,
+             ramp.startSig2 + (ramp.targetSig2 - ramp.startSig2) * u };
+}
+
 // The levels one sample plays: a first block takes them at once, a change beyond the
 // threshold starts a 128-sample ramp from the previous targets, a running ramp moves on.
 Levels nextRampedLevels (LevelRamp& ramp, Levels levels)
@@ -189,11 +198,8 @@ Levels nextRampedLevels (LevelRamp& ramp, Levels levels)
 
     if (ramp.count > 0)
     {
-        const float u = 1.0f - (float) ramp.count * rampStep;
+        levels = levelsAlongRamp (ramp, ramp.count);
         --ramp.count;
-        levels = { ramp.startFx + (ramp.targetFx - ramp.startFx) * u,
-                   ramp.startSig1 + (ramp.targetSig1 - ramp.startSig1) * u,
-                   ramp.startSig2 + (ramp.targetSig2 - ramp.startSig2) * u };
     }
 
     return levels;
@@ -221,11 +227,17 @@ Levels sequencedLevels (const SequencerBlockState& sequencer, int n, Levels leve
     return levels;
 }
 
-// Sum of the effect and the two dry signals at steady levels, scaled for the clip.
+// Sum of the effect and the two dry signals at these levels, scaled for the clip.
+inline float mixedSample (Levels levels, float wet, float dry1, float dry2, float inverseCeiling)
+{
+    return (levels.sig1 * dry1 + levels.fx * wet + levels.sig2 * dry2) * inverseCeiling;
+}
+
+// The same at steady levels over a run of samples.
 void mixAtLevels (float* wet, const float* dry1, const float* dry2, int numSamples, Levels levels, float inverseCeiling)
 {
     for (int n = 0; n < numSamples; ++n)
-        wet[n] = (levels.sig1 * dry1[n] + levels.fx * wet[n] + levels.sig2 * dry2[n]) * inverseCeiling;
+        wet[n] = mixedSample (levels, wet[n], dry1[n], dry2[n], inverseCeiling);
 }
 
 FAST_TANH_WIDE_LANES
@@ -333,10 +345,7 @@ void BlendEngine::mixAndClip (int channel, float* wet, float* out, const float* 
     // Levels: without the sequencer they stand for the block once its first sample has
     // decided the ramp, so only the ramp's remaining samples need working out one by one.
     auto& ramp = levelRamps[c];
-    const auto mixOne = [&] (int n, Levels levels)
-    {
-        wet[n] = (levels.sig1 * dry1[n] + levels.fx * wet[n] + levels.sig2 * dry2[n]) * inverseCeiling;
-    };
+    const auto mixOne = [&] (int n, Levels levels) { wet[n] = mixedSample (levels, wet[n], dry1[n], dry2[n], inverseCeiling); };
 
     int n = 0;
     if (! sequencer.enabled && numSamples > 0)
@@ -348,12 +357,7 @@ void BlendEngine::mixAndClip (int channel, float* wet, float* out, const float* 
         {
             const int rampSamples = std::min (ramp.count, numSamples - n);
             for (int i = 0; i < rampSamples; ++i)
-            {
-                const float u = 1.0f - (float) (ramp.count - i) * rampStep;
-                mixOne (n + i, { ramp.startFx + (ramp.targetFx - ramp.startFx) * u,
-                                 ramp.startSig1 + (ramp.targetSig1 - ramp.startSig1) * u,
-                                 ramp.startSig2 + (ramp.targetSig2 - ramp.startSig2) * u });
-            }
+                mixOne (n + i, levelsAlongRamp (ramp, ramp.count - i));
             ramp.count -= rampSamples;
             n += rampSamples;
 
