@@ -1,5 +1,7 @@
 #include "editor/BlendComponent.h"
 
+#include "editor/LookAndFeels.h"
+
 #include "processor/ModeCatalogue.h"
 #include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
@@ -203,8 +205,7 @@ BlendComponent::BlendComponent (ZantoriaAudioProcessor* processorToUse)
     addAndMakeVisible (directionButton);
 
     // Loaded before the edit handler is set, so that loading writes nothing back.
-    for (int step = 0; step < StepSequencerComponent::numSteps; ++step)
-        stepGrid.setStepValue (step, processor->getStepValue (0, step));
+    reloadStepValues();
     stepGrid.onStepChanged = [this] (int step, float value) { stepValueChanged (step, value); };
     addAndMakeVisible (stepGrid);
 
@@ -523,13 +524,17 @@ void BlendComponent::storeSteps (const PanelRules::StepValues& values)
     }
 }
 
+PanelRules::StepValues BlendComponent::gridSteps() const
+{
+    PanelRules::StepValues values {};
+    for (int step = 0; step < PanelRules::numSteps; ++step)
+        values[(size_t) step] = stepGrid.getStepValue (step);
+    return values;
+}
+
 void BlendComponent::shiftSteps (int direction)
 {
-    PanelRules::StepValues current {};
-    for (int step = 0; step < PanelRules::numSteps; ++step)
-        current[(size_t) step] = stepGrid.getStepValue (step);
-
-    storeSteps (PanelRules::shiftedSteps (current, direction));
+    storeSteps (PanelRules::shiftedSteps (gridSteps(), direction));
     showNotice (PanelRules::shiftNotice (direction), noticeTicksForValue);
 }
 
@@ -658,11 +663,7 @@ void BlendComponent::setSequencerPosition (double phase)
     if (morphDragging)
         return;
 
-    PanelRules::StepValues steps {};
-    for (int step = 0; step < PanelRules::numSteps; ++step)
-        steps[(size_t) step] = stepGrid.getStepValue (step);
-
-    const auto shown = PanelRules::followedMorphValue (steps, phase, smoothingDial.getValue(),
+    const auto shown = PanelRules::followedMorphValue (gridSteps(), phase, smoothingDial.getValue(),
                                                        processor->seqResumeWeight.load(), lastMorphValue);
     // Only the dial moves: no handler runs and "morph" and the levels keep their values.
     if (shown)
@@ -788,13 +789,8 @@ void BlendComponent::setWarningText (const juce::String& text)
     warningText = text;
 
     // A running notice keeps the line; the warning follows when it ends.
-    if (noticeTicks >= 1)
-        return;
-
-    if (text.isNotEmpty())
-        putUpText (text, warningColour);
-    else
-        putUpText ({}, currentPalette.load()->mainText);
+    if (noticeTicks < 1)
+        putUpStandingText();
 }
 
 void BlendComponent::timerCallback()
@@ -808,12 +804,16 @@ void BlendComponent::timerCallback()
     if (--noticeTicks != 0)
         return;
 
+    putUpStandingText();
+    stopTimer();
+}
+
+void BlendComponent::putUpStandingText()
+{
     if (warningText.isNotEmpty())
         putUpText (warningText, warningColour);
     else
         putUpText ({}, currentPalette.load()->mainText);
-
-    stopTimer();
 }
 
 void BlendComponent::putUpText (const juce::String& text, juce::Colour colour)
@@ -902,22 +902,7 @@ void BlendComponent::paint (juce::Graphics& g)
 void BlendComponent::drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
                                   int titleOffset, const ThemePalette& palette) const
 {
-    if (area.getWidth() <= 0 || area.getHeight() <= 0)
-        return;
-
-    constexpr float cornerSize = 6.0f;
-    g.setColour (palette.panelFill);
-    g.fillRoundedRectangle (area.toFloat(), cornerSize);
-
-    g.setColour (palette.cardBorder);
-    g.drawRoundedRectangle ((float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
-                            (float) juce::jmax (area.getWidth() - 1, 0), (float) juce::jmax (area.getHeight() - 1, 0),
-                            cornerSize, 1.0f);
-
-    g.setColour (palette.headingText);
-    g.setFont (juce::Font (14.0f, juce::Font::plain));
-    g.drawText (title, area.getX() + 10, area.getY() + titleOffset, area.getWidth() - 20, 16,
-                juce::Justification::centredLeft, true);
+    drawTitledCard (g, palette, area, title, titleOffset);
 }
 
 int BlendComponent::blendCellFor (const DialRow& row) const

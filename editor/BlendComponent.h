@@ -175,6 +175,7 @@ private:
     // Modulator section.
     void stepValueChanged (int step, float value);
     void storeSteps (const PanelRules::StepValues& values);
+    PanelRules::StepValues gridSteps() const;
     void shiftSteps (int direction);
     void clearSteps();
     void randomiseSteps (juce::Random& random);
@@ -193,6 +194,8 @@ private:
 
     // Puts a text up in the information line in the given colour, without a countdown change.
     void putUpText (const juce::String& text, juce::Colour colour);
+    // What the line shows when no notice runs: the standing warning in red, or nothing.
+    void putUpStandingText();
 
     // Every widget that uses one of the panel's look-and-feels lets go of it, and open pop-up
     // menus of the panel's combo boxes close (the look-and-feels are destroyed first).

@@ -12,6 +12,27 @@ juce::Font editorFont()
     return juce::Font (14.0f, juce::Font::plain);
 }
 
+void drawTitledCard (juce::Graphics& g, const ThemePalette& palette, juce::Rectangle<int> area,
+                     const juce::String& title, int titleOffset)
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+
+    constexpr float cornerSize = 6.0f;
+    g.setColour (palette.panelFill);
+    g.fillRoundedRectangle (area.toFloat(), cornerSize);
+
+    g.setColour (palette.cardBorder);
+    g.drawRoundedRectangle ((float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
+                            (float) juce::jmax (area.getWidth() - 1, 0), (float) juce::jmax (area.getHeight() - 1, 0),
+                            cornerSize, 1.0f);
+
+    g.setColour (palette.headingText);
+    g.setFont (editorFont());
+    g.drawText (title, area.getX() + 10, area.getY() + titleOffset, area.getWidth() - 20, 16,
+                juce::Justification::centredLeft, true);
+}
+
 void drawFlatDotKnob (juce::Graphics& g, int x, int y, int width, int height,
                       float sliderPos, float rotaryStartAngle, float rotaryEndAngle)
 {

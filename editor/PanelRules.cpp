@@ -2,6 +2,7 @@
 
 #include "processor/ModeCatalogue.h"
 #include "processor/ParameterIds.h"
+#include "processor/ZantoriaAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,21 +332,13 @@ std::optional<double> followedMorphValue (const StepValues& steps, double phase,
     if (! (phase >= 0.0 && phase < 1.0))
         return std::nullopt;
 
-    // A step that is not finite (possible from a restored state) plays as 0, so the dial
-    // shows what the sequencer plays.
-    const auto stepAt = [&steps] (int index) {
-        const float value = steps[(size_t) index];
-        return std::isfinite (value) ? value : 0.0f;
-    };
+    // The processor's own reading of the steps and its interpolation, so that the dial shows
+    // what the sequencer plays (a step that is not finite plays as 0).
+    float played[numSteps];
+    for (int i = 0; i < numSteps; ++i)
+        played[i] = ZantoriaAudioProcessor::limitStepValue (steps[(size_t) i]);
 
-    const double f = phase * 16.0;
-    const int i = std::min ((int) f, numSteps - 1);
-    const float cur = stepAt (i);
-    const float prev = stepAt ((i + numSteps - 1) % numSteps);
-    const float s = (float) smoothingPercent / 100.0f;
-    const float t = (float) (f - i);
-
-    const float v = cur + s * ((prev + t * (cur - prev)) - cur);
+    const float v = ZantoriaAudioProcessor::interpolateStep (phase, played, (float) smoothingPercent / 100.0f);
     const double target = (double) (v + 1.0f) * 50.0;
 
     if (resumeWeight >= 1.0f)

@@ -1,5 +1,7 @@
 #include "editor/panels/SettingsViewComponent.h"
 
+#include "editor/LookAndFeels.h"
+
 SettingsViewComponent::SettingsViewComponent()
 {
     styleLabel (themeLabel, "Theme:");
@@ -16,7 +18,7 @@ SettingsViewComponent::SettingsViewComponent()
     manualLink.setURL (juce::URL (manualUrl));
     manualLink.setButtonText (manualUrl);
     manualLink.setJustificationType (juce::Justification::centredLeft);
-    manualLink.setFont (juce::Font (14.0f, juce::Font::plain), false, juce::Justification::centredLeft);
+    manualLink.setFont (editorFont(), false, juce::Justification::centredLeft);
     addAndMakeVisible (manualLink);
 
     applyTheme();
@@ -32,7 +34,7 @@ juce::String SettingsViewComponent::themeName()
 void SettingsViewComponent::styleLabel (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (14.0f, juce::Font::plain));
+    label.setFont (editorFont());
     label.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (label);
 }
@@ -70,20 +72,5 @@ void SettingsViewComponent::paint (juce::Graphics& g)
 void SettingsViewComponent::drawCard (juce::Graphics& g, const ThemePalette& palette, juce::Rectangle<int> card,
                                       const juce::String& title)
 {
-    if (card.getWidth() <= 0 || card.getHeight() <= 0)
-        return;
-
-    const auto r = card.toFloat();
-    g.setColour (palette.panelFill);
-    g.fillRoundedRectangle (r, 6.0f);
-
-    g.setColour (palette.cardBorder);
-    g.drawRoundedRectangle ({ r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
-                              juce::jmax (r.getHeight() - 1.0f, 0.0f) },
-                            6.0f, 1.0f);
-
-    g.setColour (palette.headingText);
-    g.setFont (juce::Font (14.0f, juce::Font::plain));
-    g.drawText (title, juce::Rectangle<float> (r.getX() + 10.0f, r.getY() + 3.0f, r.getWidth() - 20.0f, 16.0f),
-                juce::Justification::centredLeft, true);
+    drawTitledCard (g, palette, card, title, 3);
 }
