@@ -2,6 +2,8 @@
 
 #include "processor/ModeCatalogue.h"
 
+#include <cmath>
+
 const ParameterSpec* findParameterSpec (const char* id) noexcept
 {
     const int index = parameterIndexOf (id);
@@ -28,6 +30,42 @@ juce::StringArray choiceTexts (ChoiceList list)
     return {};
 }
 
+namespace
+{
+// A float parameter whose text entry ignores what is not a finite number. JUCE's own reading
+// takes "nan" and "inf" as numbers (and text without one as 0), which a host's entry field
+// would set, and a NaN would then be saved; such text leaves the value as it is.
+class FloatParameter : public juce::AudioParameterFloat
+{
+public:
+    FloatParameter (const juce::ParameterID& parameterId, const juce::String& name,
+                    juce::NormalisableRange<float> range, float defaultValue)
+        : juce::AudioParameterFloat (parameterId, name, range, defaultValue,
+                                     juce::AudioParameterFloatAttributes().withValueFromStringFunction (
+                                         [this] (const juce::String& text) { return valueFromText (text); }))
+    {
+    }
+
+private:
+    float valueFromText (const juce::String& text) const
+    {
+        return holdsFiniteNumber (text) ? text.getFloatValue() : get();
+    }
+
+    // A number at the start (JUCE reads it and ignores what follows, such as a unit), finite.
+    static bool holdsFiniteNumber (const juce::String& text)
+    {
+        auto number = text.trimStart();
+        if (number.startsWithChar ('+') || number.startsWithChar ('-'))
+            number = number.substring (1);
+        if (number.startsWithChar ('.'))
+            number = number.substring (1);
+
+        return juce::CharacterFunctions::isDigit (number[0]) && std::isfinite (text.getFloatValue());
+    }
+};
+} // namespace
+
 juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -39,7 +77,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
         switch (spec.kind)
         {
             case ParameterKind::continuous:
-                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                layout.add (std::make_unique<FloatParameter> (
                     parameterId, spec.name,
                     juce::NormalisableRange<float> (spec.start, spec.end, spec.step, spec.skew),
                     spec.defaultValue));

@@ -46,8 +46,14 @@ juce::String xmlTextOf (const void* data, int sizeInBytes)
     if (declaredLength <= 0)
         return {};
 
-    return juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes,
-                                   std::min (sizeInBytes - headerBytes, declaredLength));
+    // Our saves are plain ASCII. In text that is not valid UTF-8 JUCE's parser steps over the
+    // byte after a lead byte unchecked, so it would not read the markup that NestingCheck reads.
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    const auto textBytes = std::min (sizeInBytes - headerBytes, declaredLength);
+    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+        return {};
+
+    return juce::String::fromUTF8 (text, textBytes);
 }
 
 // Walks XML text the way JUCE's parser reads it, without building anything, and tells
@@ -84,7 +90,9 @@ public:
 
             if (startsWith ("<?"))
             {
-                if (! skipPast (2, "?>"))
+                // Inside the root JUCE's parser skips an instruction, meets text, steps back
+                // before the instruction and skips it again, for ever. Our saves hold none there.
+                if (depth > 0 || ! skipPast (2, "?>"))
                     return false;
             }
             else if (startsWith ("<!--"))
@@ -261,7 +269,17 @@ void ZantoriaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (wrapperType == wrapperType_Standalone)
         return;
 
-    auto tree = apvts.copyState();
+    // Every parameter once, in creation order and with its value, whatever order and gaps a
+    // restored block left in the value-tree state: the same setup always saves the same bytes,
+    // so a host that compares blocks sees no change where there is none.
+    juce::ValueTree tree (stateType);
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto index = (std::size_t) i;
+        tree.appendChild (juce::ValueTree (paramType, { { idProperty, parameterSpecs[index].id },
+                                                        { valueProperty, (double) resolvedParameters[index].raw->load() } }),
+                          nullptr);
+    }
 
     juce::ValueTree steps (stepSequencerType);
     for (int sequencer = 0; sequencer < numSequencers; ++sequencer)

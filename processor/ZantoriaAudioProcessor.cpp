@@ -97,7 +97,7 @@ void ZantoriaAudioProcessor::processPluginBlock (juce::AudioBuffer<float>& buffe
 
     // Reported on pass-through blocks too, so the host's delay compensation stays put
     // while the sidechain comes and goes.
-    reportLatency (algorithm, getVocoderParams().resolution);
+    reportLatencyFromBlock (algorithm, getVocoderParams().resolution);
 
     if (! sidechainLive)
     {
@@ -141,7 +141,21 @@ void ZantoriaAudioProcessor::passMainThrough (const juce::AudioBuffer<float>& ma
 void ZantoriaAudioProcessor::reportLatency (int algorithm, int resolution)
 {
     const int latency = BlendEngine::getLatencySamples (algorithm, resolution);
+    const juce::ScopedLock sl (latencyLock);
     if (reportedLatency.exchange (latency) != latency)
+        setLatencySamples (latency);
+}
+
+void ZantoriaAudioProcessor::reportLatencyFromBlock (int algorithm, int resolution)
+{
+    const int latency = BlendEngine::getLatencySamples (algorithm, resolution);
+    if (reportedLatency.load() == latency)
+        return;
+
+    // Never waits: while a restore is telling the host, this block leaves it and the next
+    // one tries again.
+    const juce::ScopedTryLock sl (latencyLock);
+    if (sl.isLocked() && reportedLatency.exchange (latency) != latency)
         setLatencySamples (latency);
 }
 

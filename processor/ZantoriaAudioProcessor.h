@@ -222,8 +222,13 @@ private:
 
     void passMainThrough (const juce::AudioBuffer<float>& mainView, juce::AudioBuffer<float>& outView);
 
-    // Tells the host of the algorithm's latency when it differs from the one last told.
+    // Tells the host of the algorithm's latency when it differs from the one last told. JUCE
+    // keeps the latency in a plain int, so its writers (prepare and restore on the host's
+    // thread, each block on the audio thread) take turns under latencyLock; it is recursive
+    // because a host may prepare again from inside the notice. The audio thread only tries it.
     void reportLatency (int algorithm, int resolution);
+    void reportLatencyFromBlock (int algorithm, int resolution);
+    juce::CriticalSection latencyLock;
 
     // Rebuilds the parameter tree of a restored state from what this processor knows.
     juce::ValueTree parameterTreeFrom (const juce::ValueTree& restored) const;

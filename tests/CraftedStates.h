@@ -9,7 +9,7 @@
 
 #include <cmath>
 #include <optional>
-#include <set>
+#include <string>
 #include <vector>
 
 namespace craftedstates
@@ -32,19 +32,23 @@ struct Case
     Observed expected; // what the next save holds when applied
 };
 
-// copyXmlToBinary's wrapping: magic number, 32-bit length, the UTF-8 text, a closing zero.
-inline juce::MemoryBlock wrap (const juce::String& xmlText, std::optional<juce::uint32> declaredLength = {})
+// copyXmlToBinary's wrapping: magic number, 32-bit length, the text's bytes, a closing zero.
+inline juce::MemoryBlock wrapBytes (const std::string& text, std::optional<juce::uint32> declaredLength = {})
 {
     juce::MemoryBlock block;
     {
         juce::MemoryOutputStream out (block, false);
-        const auto bytes = xmlText.getNumBytesAsUTF8();
         out.writeInt ((int) 0x21324356);
-        out.writeInt ((int) declaredLength.value_or ((juce::uint32) bytes));
-        out.write (xmlText.toRawUTF8(), bytes);
+        out.writeInt ((int) declaredLength.value_or ((juce::uint32) text.size()));
+        out.write (text.data(), text.size());
         out.writeByte (0);
     }
     return block;
+}
+
+inline juce::MemoryBlock wrap (const juce::String& xmlText, std::optional<juce::uint32> declaredLength = {})
+{
+    return wrapBytes (xmlText.toStdString(), declaredLength);
 }
 
 inline juce::String document (const juce::String& rootContent, const juce::String& root = "Zantoria")
@@ -113,6 +117,17 @@ inline std::vector<Case> cases()
          wrap (document ("<PARAM id=\"heat\" value=\"90\"/>" + juce::String::repeatedString ("<a b=\"&x\"></a>;\">", 8)
                          + juce::String::repeatedString ("</a>", 8))),
          false);
+    // Inside the root JUCE's parser would skip the instruction and step back before it for ever.
+    add ("an instruction inside the root, then text", wrapBytes ("<Zantoria><?x?>a</Zantoria>"), false);
+    add ("an instruction after the prolog's is read",
+         wrap ("<?xml version=\"1.0\"?><?other x?><Zantoria><PARAM id=\"heat\" value=\"90\"/></Zantoria>"),
+         true, heatOnly (90.0f));
+    // After a lead byte the parser skips the next byte unchecked, here the instruction's '?'.
+    add ("a cut UTF-8 sequence before the end of an instruction", wrapBytes ("<n0><?x \xc3?></n0>"), false);
+    add ("a cut UTF-8 sequence in a value",
+         wrapBytes ("<?xml version=\"1.0\"?><Zantoria><PARAM id=\"heat\" value=\"90\"/><Junk v=\"\xc3\"/></Zantoria>"),
+         false);
+
     add ("predefined and numeric references", wrap (document ("<PARAM id=\"h&#101;&#x61;t\" value=\"&#55;0\"/>")),
          true, heatOnly (70.0f));
 
@@ -183,27 +198,32 @@ inline void expectObserved (const Observed& actual, const Observed& expected)
     EXPECT_EQ (actual.darkTheme, expected.darkTheme);
 }
 
-// A save holds our root, each of the 60 parameters once with a finite value, then one
-// StepSequencer with the 32 steps within -1..1 and one UIPrefs: nothing else. (A parameter
-// the restored block did not name, still at its default, has no value: JUCE's value-tree
-// state adds its child so, and reads it back as the default.)
-inline void expectCleanSave (const juce::XmlElement& saved)
+// The parameter IDs in the order a fresh instance saves them, which is the host's list.
+inline juce::StringArray savedParameterOrder (const juce::XmlElement& saved)
+{
+    juce::StringArray ids;
+    for (auto* child : saved.getChildWithTagNameIterator ("PARAM"))
+        ids.add (child->getStringAttribute ("id"));
+    return ids;
+}
+
+// A save holds our root, each of the 60 parameters once with a finite value in the order of a
+// fresh save, then one StepSequencer with the 32 steps within -1..1 and one UIPrefs: nothing else.
+inline void expectCleanSave (const juce::XmlElement& saved, const juce::StringArray& parameterOrder)
 {
     constexpr int numParameters = 60;
     EXPECT_EQ (saved.getTagName(), "Zantoria");
     ASSERT_EQ (saved.getNumChildElements(), numParameters + 2);
+    ASSERT_EQ (parameterOrder.size(), numParameters);
 
-    std::set<juce::String> ids;
     for (int i = 0; i < numParameters; ++i)
     {
         const auto* param = saved.getChildElement (i);
         ASSERT_TRUE (param->hasTagName ("PARAM")) << param->getTagName();
         const auto id = param->getStringAttribute ("id");
-        EXPECT_TRUE (ids.insert (id).second) << "twice: " << id;
-        const bool hasValue = param->hasAttribute ("value");
-        EXPECT_EQ (param->getNumAttributes(), hasValue ? 2 : 1) << id;
-        if (hasValue)
-            EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << id;
+        EXPECT_EQ (id, parameterOrder[i]);
+        EXPECT_EQ (param->getNumAttributes(), 2) << id;
+        EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value", std::nan ("")))) << id;
     }
 
     const auto* steps = saved.getChildElement (numParameters);

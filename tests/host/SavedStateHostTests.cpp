@@ -25,18 +25,21 @@ protected:
         plugin->setStateInformation (hostBlock.getData(), (int) hostBlock.getSize());
     }
 
-    // The plug-in's own state as the host saves it (JUCE's private trailer follows it).
-    std::unique_ptr<juce::XmlElement> savedPluginState()
+    // The plug-in's own block as the host saves it (JUCE's private trailer follows it).
+    juce::MemoryBlock savedPluginBlock()
     {
         juce::MemoryBlock hostBlock;
         plugin->getStateInformation (hostBlock);
         const auto hostState = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
-        if (hostState == nullptr || hostState->getChildByName ("IComponent") == nullptr)
-            return {};
-
         juce::MemoryBlock pluginBlock;
-        if (! pluginBlock.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText()))
-            return {};
+        if (hostState != nullptr && hostState->getChildByName ("IComponent") != nullptr)
+            pluginBlock.fromBase64Encoding (hostState->getChildByName ("IComponent")->getAllSubText());
+        return pluginBlock;
+    }
+
+    std::unique_ptr<juce::XmlElement> savedPluginState()
+    {
+        const auto pluginBlock = savedPluginBlock();
         return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
     }
 
@@ -63,6 +66,7 @@ protected:
 TEST_F (HostedSavedState, CraftedBlocksAreAppliedOrRefusedAndTheNextSaveIsClean)
 {
     plugin->prepareToPlay (hostSampleRate, hostBlockSize);
+    const auto parameterOrder = craftedstates::savedParameterOrder (*savedPluginState());
 
     for (const auto& c : craftedstates::cases())
     {
@@ -75,7 +79,7 @@ TEST_F (HostedSavedState, CraftedBlocksAreAppliedOrRefusedAndTheNextSaveIsClean)
 
         const auto saved = savedPluginState();
         ASSERT_NE (saved, nullptr);
-        craftedstates::expectCleanSave (*saved);
+        craftedstates::expectCleanSave (*saved, parameterOrder);
         craftedstates::expectObserved (craftedstates::observe (*saved), c.applied ? c.expected : craftedstates::baselineObserved);
 
         expectFiniteOutputInEveryMode();
@@ -91,4 +95,86 @@ TEST_F (HostedSavedState, RestoredSpectralModeReportsItsLatencyBeforeAnyBlock)
     // block has been processed or prepared.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_EQ (plugin->getLatencySamples(), craftedstates::validLatencySamples);
+}
+
+// A host that compares saved blocks to tell whether a project changed must see the same bytes
+// for the same setup, whatever order and gaps the block it restored had.
+TEST_F (HostedSavedState, SavesAfterRestoringShuffledBlocksAreTheSameBytes)
+{
+    // A setup of our own, then its parameters shuffled with a third of them left out.
+    for (auto* parameter : plugin->getParameters())
+        parameter->setValueNotifyingHost (0.3f);
+    const auto setup = savedPluginState();
+    ASSERT_NE (setup, nullptr);
+    juce::Array<juce::XmlElement*> params;
+    for (auto* child : setup->getChildWithTagNameIterator ("PARAM"))
+        params.add (child);
+
+    juce::Random random (19);
+    for (int trial = 0; trial < 20; ++trial)
+    {
+        SCOPED_TRACE (trial);
+        juce::String content;
+        for (int i = params.size(); --i >= 0;)
+            params.swap (i, random.nextInt (i + 1));
+        for (auto* param : params)
+            if (random.nextInt (3) != 0)
+                content << param->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+        restore (craftedstates::wrap (craftedstates::document (content)));
+        const auto first = savedPluginBlock();
+        restore (first);
+        EXPECT_EQ (savedPluginBlock(), first);
+
+        // Each restored parameter kept its value; each left out took its default.
+        restore (craftedstates::wrap (craftedstates::document (content)));
+        const auto saved = savedPluginState();
+        ASSERT_NE (saved, nullptr);
+        for (auto* param : params)
+        {
+            const auto id = param->getStringAttribute ("id");
+            const bool named = content.contains ("\"" + id + "\"");
+            const auto* savedParam = saved->getChildByAttribute ("id", id);
+            ASSERT_NE (savedParam, nullptr) << id;
+            if (named)
+                EXPECT_EQ (savedParam->getStringAttribute ("value"), param->getStringAttribute ("value")) << id;
+        }
+    }
+}
+
+// A host's text entry: what is not a finite number leaves the parameter as it was; numbers,
+// with or without a unit after them, set it as JUCE reads them.
+TEST_F (HostedSavedState, TypedTextThatIsNotAFiniteNumberLeavesEveryFloatParameterAsItWas)
+{
+    int floats = 0;
+    for (auto* parameter : plugin->getParameters())
+    {
+        // Choices, toggles and the host's bypass list their states; the floats show numbers.
+        if (parameter->isDiscrete() || parameter->isBoolean() || parameter->getName (100) == "Bypass")
+            continue;
+
+        ++floats;
+        SCOPED_TRACE (parameter->getName (100));
+        // Mid-range, on the parameter's own steps.
+        parameter->setValueNotifyingHost (parameter->getValueForText (parameter->getText (0.5f, 100)));
+        const auto before = parameter->getValue();
+
+        // The host gets the value back through the plug-in's float, within a rounding of it.
+        for (const auto* text : { "nan", "NaN", "-nan", "inf", "-inf", "1e999", "", "abc", "%" })
+        {
+            const auto value = parameter->getValueForText (text);
+            EXPECT_NEAR (value, before, 1.0e-6f) << '"' << text << '"';
+            parameter->setValueNotifyingHost (value);
+            EXPECT_NEAR (parameter->getValue(), before, 1.0e-6f) << '"' << text << '"';
+        }
+
+        // The text the parameter shows for its top and bottom reads back as those ends.
+        for (const auto end : { 0.0f, 1.0f })
+        {
+            const auto text = parameter->getText (end, 100);
+            EXPECT_NEAR (parameter->getValueForText (text + " units"), end, 1.0e-3f) << text;
+        }
+    }
+
+    EXPECT_EQ (floats, 51);
 }

@@ -15,6 +15,64 @@ namespace
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 256;
 
+// Runs blocks with a live sidechain on a thread of its own, as a host's audio thread, until destroyed.
+class BlockRunner
+{
+public:
+    explicit BlockRunner (ZantoriaAudioProcessor& processorToRun)
+        : processor (processorToRun), thread ([this] { run(); })
+    {
+    }
+
+    ~BlockRunner()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    // Returns once the given number of blocks have run from start to end after this call.
+    void waitForBlocks (int count) const
+    {
+        const int target = blocksRun.load() + count + 1;
+        while (blocksRun.load() < target)
+            std::this_thread::yield();
+    }
+
+    std::atomic<bool> outputFinite { true };
+    // Host automation between the first two modes, one change per block, delivered on the
+    // audio thread as a VST3 host delivers it.
+    std::atomic<bool> automateMode { false };
+
+private:
+    void run()
+    {
+        const auto input = testsignals::noise (4, kBlockSize, 17, 0.5f);
+        juce::AudioBuffer<float> buffer (4, kBlockSize);
+        juce::MidiBuffer midi;
+        auto* mode = processor.apvts.getParameter (ParamIds::mode);
+        while (! stop.load())
+        {
+            if (automateMode.load())
+            {
+                const auto value = mode->convertTo0to1 ((float) (blocksRun.load() % 2));
+                mode->setValue (value);
+                mode->sendValueChangedMessageToListeners (value);
+            }
+
+            buffer.makeCopyOf (input, true);
+            processor.processBlock (buffer, midi);
+            if (! testsignals::allFinite (buffer))
+                outputFinite = false;
+            ++blocksRun;
+        }
+    }
+
+    ZantoriaAudioProcessor& processor;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksRun { 0 };
+    std::thread thread;
+};
+
 class SavedState : public ProcessorTest
 {
 protected:
@@ -73,13 +131,17 @@ TEST_F (SavedState, FreshSaveHoldsDefaultsZeroStepsAndTheLightTheme)
     EXPECT_EQ (xml->getTagName(), "Zantoria");
     EXPECT_EQ (xml->getNumChildElements(), 62);
 
-    int params = 0;
-    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    // The parameters in the host's order, each with its default (as its step makes it).
+    ASSERT_EQ (craftedstates::savedParameterOrder (*xml).size(), numParameters);
+    for (int i = 0; i < numParameters; ++i)
     {
-        juce::ignoreUnused (child);
-        ++params;
+        const auto& spec = parameterSpecs[(size_t) i];
+        const auto* param = xml->getChildElement (i);
+        EXPECT_EQ (param->getStringAttribute ("id"), spec.id);
+        const auto* parameter = processor->apvts.getParameter (spec.id);
+        EXPECT_EQ ((float) param->getDoubleAttribute ("value", std::nan ("")),
+                   parameter->convertFrom0to1 (parameter->getDefaultValue())) << spec.id;
     }
-    EXPECT_EQ (params, 60);
 
     auto* steps = xml->getChildByName ("StepSequencer");
     ASSERT_NE (steps, nullptr);
@@ -206,6 +268,7 @@ TEST_F (SavedState, UnreadableBlocksChangeNothing)
 TEST_F (SavedState, CraftedBlocksAreAppliedOrRefusedAndTheNextSaveIsClean)
 {
     processor->prepareToPlay (kSampleRate, kBlockSize);
+    const auto parameterOrder = craftedstates::savedParameterOrder (*savedXml());
 
     for (const auto& c : craftedstates::cases())
     {
@@ -218,7 +281,7 @@ TEST_F (SavedState, CraftedBlocksAreAppliedOrRefusedAndTheNextSaveIsClean)
 
         const auto saved = savedXml();
         ASSERT_NE (saved, nullptr);
-        craftedstates::expectCleanSave (*saved);
+        craftedstates::expectCleanSave (*saved, parameterOrder);
         craftedstates::expectObserved (craftedstates::observe (*saved), c.applied ? c.expected : craftedstates::baselineObserved);
 
         expectFiniteOutputInEveryMode();
@@ -243,42 +306,53 @@ TEST_F (SavedState, RestoresFromTheMessageThreadWhileBlocksRunKeepTheOutputFinit
 {
     processor->prepareToPlay (kSampleRate, kBlockSize);
     const auto cases = craftedstates::cases();
+    const auto parameterOrder = craftedstates::savedParameterOrder (*savedXml());
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocksRun { 0 };
-    std::atomic<bool> outputFinite { true };
-
-    std::thread audioThread ([&]
     {
-        const auto input = testsignals::noise (4, kBlockSize, 17, 0.5f);
-        juce::AudioBuffer<float> buffer (4, kBlockSize);
-        juce::MidiBuffer midi;
-        while (! stop.load())
-        {
-            buffer.makeCopyOf (input, true);
-            processor->processBlock (buffer, midi);
-            if (! testsignals::allFinite (buffer))
-                outputFinite = false;
-            ++blocksRun;
-        }
-    });
+        BlockRunner audioThread (*processor);
+        for (int round = 0; round < 3; ++round)
+            for (const auto& c : cases)
+            {
+                processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
+                audioThread.waitForBlocks (2);
+            }
 
-    for (int round = 0; round < 3; ++round)
-        for (const auto& c : cases)
-        {
-            const int blocksBefore = blocksRun.load();
-            processor->setStateInformation (c.block.getData(), (int) c.block.getSize());
-            while (blocksRun.load() < blocksBefore + 2)
-                std::this_thread::yield();
-        }
+        EXPECT_TRUE (audioThread.outputFinite.load());
+    }
 
-    stop = true;
-    audioThread.join();
-
-    EXPECT_TRUE (outputFinite.load());
     const auto saved = savedXml();
     ASSERT_NE (saved, nullptr);
-    craftedstates::expectCleanSave (*saved);
+    craftedstates::expectCleanSave (*saved, parameterOrder);
+}
+
+// A restore tells the host of its mode's latency while the audio thread may be telling it of
+// the mode a block read: the two take turns (ThreadSanitizer sees it while automation changes
+// the latency on every block), and two blocks after a restore the host knows its latency.
+TEST_F (SavedState, LatencyFollowsRestoresWhileBlocksRun)
+{
+    processor->prepareToPlay (kSampleRate, kBlockSize);
+    const auto spectral = craftedstates::wrap (craftedstates::document (craftedstates::validContent));
+    const auto classic = craftedstates::baseline();
+
+    BlockRunner audioThread (*processor);
+    audioThread.automateMode = true;
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto& block = round % 2 == 0 ? spectral : classic;
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        audioThread.waitForBlocks (1);
+    }
+
+    audioThread.automateMode = false;
+    audioThread.waitForBlocks (1);
+    for (int round = 0; round < 200; ++round)
+    {
+        const bool toSpectral = round % 2 == 0;
+        const auto& block = toSpectral ? spectral : classic;
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        audioThread.waitForBlocks (2);
+        ASSERT_EQ (processor->getLatencySamples(), toSpectral ? craftedstates::validLatencySamples : 0) << "round " << round;
+    }
 }
 
 // The editor clears the restore callback in its destructor while the host may be restoring
