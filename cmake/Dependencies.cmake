@@ -27,6 +27,17 @@ if(ZANTORIA_SANITIZE)
     set_source_files_properties(${ZANTORIA_JUCE_MODULE_SOURCES} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all;-g0")
 endif()
 
+if(ZANTORIA_SANITIZE_THREAD)
+    if(ZANTORIA_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: use two build folders")
+    endif()
+
+    # JUCE's sources are instrumented too: the host-facing state they keep is where our
+    # threads meet.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 # JUCE settings shared by every binary, so that all translation units see the same configuration.
 add_library(zantoria_juce_settings INTERFACE)
 target_compile_definitions(zantoria_juce_settings INTERFACE

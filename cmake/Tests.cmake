@@ -6,9 +6,22 @@ include(GoogleTest)
 # Sanitizer options as test properties, one variable per property: gtest_discover_tests
 # quotes each list element on its own, so a two-element ENVIRONMENT would keep only its
 # first entry and swallow the properties after it.
-set(ZANTORIA_TEST_PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
-    ENVIRONMENT_MODIFICATION "UBSAN_OPTIONS=set:halt_on_error=1:print_stacktrace=1")
+if(ZANTORIA_SANITIZE_THREAD)
+    set(ZANTORIA_TEST_PROPERTIES
+        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+else()
+    set(ZANTORIA_TEST_PROPERTIES
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+        ENVIRONMENT_MODIFICATION "UBSAN_OPTIONS=set:halt_on_error=1:print_stacktrace=1")
+endif()
+
+# A ThreadSanitizer build runs the programs where threads meet: the processor, real-time
+# and host tests. The engine runs on one thread, and the editor tests on the message thread.
+if(ZANTORIA_SANITIZE_THREAD)
+    include("${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake")
+    include("${PROJECT_SOURCE_DIR}/cmake/RealtimeTests.cmake")
+    return()
+endif()
 
 # Engine tests: headless, on the engine library alone.
 # ZANTORIA_ENGINE_TEST_GLOB narrows the program to some test files while working on them.

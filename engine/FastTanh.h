@@ -47,8 +47,9 @@ inline float fastTanh (float x) noexcept
 
 // For the function that holds a block loop over fastTanh: where the toolchain can pick a
 // function's variant when the program loads, the loop is also compiled for AVX2, twice the
-// lanes of the x86-64 baseline. Both variants compute the same bits.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && defined(__linux__)
+// lanes of the x86-64 baseline. Both variants compute the same bits. ThreadSanitizer's runtime
+// is not ready when the loader picks the variant, so its builds keep the baseline alone.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && defined(__linux__) && ! defined(__SANITIZE_THREAD__)
  #define FAST_TANH_WIDE_LANES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define FAST_TANH_WIDE_LANES
