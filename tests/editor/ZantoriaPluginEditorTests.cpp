@@ -142,6 +142,11 @@ TEST_F (PluginEditor, ScalesTheLayoutUniformlyAboutTheTopLeft)
         { Wrapper::plugin, 720, 1000, 1.0f },
         { Wrapper::standalone, 1440, 1276, 2.0f },
         { Wrapper::standalone, 540, 478, 478.0f / 638.0f },
+        // A window without area (a host hiding its view) keeps the layout it had.
+        { Wrapper::plugin, 0, 0, 1.0f },
+        { Wrapper::plugin, 0, 572, 1.0f },
+        { Wrapper::standalone, 0, 0, 1.0f },
+        { Wrapper::standalone, 720, 0, 1.0f },
     };
 
     for (const auto& c : cases)
