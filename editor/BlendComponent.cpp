@@ -775,7 +775,7 @@ void BlendComponent::setSectionControlsVisible (bool shouldBeVisible)
 //==============================================================================
 void BlendComponent::showNotice (const juce::String& text, int ticks)
 {
-    putUpText (text, currentPalette.load()->mainText);
+    putUpText (text, false);
     noticeTicks = ticks;
 
     if (ticks >= 1)
@@ -811,16 +811,21 @@ void BlendComponent::timerCallback()
 void BlendComponent::putUpStandingText()
 {
     if (warningText.isNotEmpty())
-        putUpText (warningText, warningColour);
+        putUpText (warningText, true);
     else
-        putUpText ({}, currentPalette.load()->mainText);
+        putUpText ({}, false);
 }
 
-void BlendComponent::putUpText (const juce::String& text, juce::Colour colour)
+void BlendComponent::putUpText (const juce::String& text, bool isWarning)
 {
-    // Set on the label itself, so a later theme change does not recolour a text already up.
-    infoLabel.setColour (juce::Label::textColourId, colour);
+    infoShowsWarning = isWarning;
+    infoLabel.setColour (juce::Label::textColourId, infoTextColour());
     infoLabel.setText (text, juce::dontSendNotification);
+}
+
+juce::Colour BlendComponent::infoTextColour() const
+{
+    return infoShowsWarning ? warningColour : currentPalette.load()->mainText;
 }
 
 juce::String BlendComponent::findHelpText (const char* parameterId)
@@ -870,6 +875,10 @@ void BlendComponent::applyTheme()
     gearButtonLookAndFeel.setColour (juce::TextButton::textColourOffId, p.mainText);
     gearButtonLookAndFeel.setColour (juce::TextButton::buttonColourId, p.controlFill);
     gearButtonLookAndFeel.setColour (juce::TextButton::buttonOnColourId, p.controlFill);
+
+    // The information line's colour is set on the label itself: the text up now takes the new
+    // palette's colour, the warning keeps its red.
+    infoLabel.setColour (juce::Label::textColourId, infoTextColour());
 
     if (settingsView != nullptr)
         settingsView->applyTheme();

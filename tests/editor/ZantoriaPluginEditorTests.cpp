@@ -276,15 +276,57 @@ TEST_F (PluginEditor, AppliesEveryColourOfTheThemeAndTogglesBack)
     expectTheme (lightPalette);
 }
 
-TEST_F (PluginEditor, ATextAlreadyUpKeepsItsColourThroughAThemeChange)
+TEST_F (PluginEditor, TheInformationLineTakesEachNewPaletteButTheWarningStaysRed)
 {
     EditorRig rig;
     const auto panel = rig.access().panel();
-    panel.panel.showNotice ("Shown in the light theme", 60);
+    const juce::Colour warningRed (0xffff4040);
+    const juce::String warning ("Warning! No input signal detected on Audio 2.");
 
+    // Dark and back: the text and its countdown stay as they were, only the colour follows.
+    const auto expectThroughToggles = [&] (juce::Colour inDark, juce::Colour inLight)
+    {
+        const auto text = panel.infoText();
+        const int ticks = panel.noticeTicks();
+        for (const auto& [palette, expected] : { std::pair { &darkPalette, inDark }, std::pair { &lightPalette, inLight } })
+        {
+            rig.editor->toggleTheme();
+            ASSERT_EQ (currentPalette.load(), palette);
+            EXPECT_EQ (panel.infoColour(), expected);
+            EXPECT_EQ (panel.infoText(), text);
+            EXPECT_EQ (panel.noticeTicks(), ticks);
+        }
+    };
+
+    {
+        SCOPED_TRACE ("the opening notice, counting down");
+        ASSERT_EQ (panel.infoText(), "Connect sidechain input for Audio 2");
+        expectThroughToggles (darkPalette.mainText, lightPalette.mainText);
+    }
+    {
+        SCOPED_TRACE ("the mode's text, standing without a countdown");
+        panel.panel.showModeInfo();
+        ASSERT_EQ (panel.noticeTicks(), 0);
+        expectThroughToggles (darkPalette.mainText, lightPalette.mainText);
+    }
+    {
+        SCOPED_TRACE ("the standing warning");
+        panel.panel.setWarningText (warning);
+        ASSERT_EQ (panel.infoText(), warning);
+        expectThroughToggles (warningRed, warningRed);
+    }
+    {
+        SCOPED_TRACE ("a notice over the stored warning, which returns red when the notice ends");
+        panel.panel.showNotice ("Steps cleared", 60);
+        expectThroughToggles (darkPalette.mainText, lightPalette.mainText);
+        for (int tick = 0; tick < 60; ++tick)
+            panel.tick();
+        EXPECT_EQ (panel.infoText(), warning);
+        EXPECT_EQ (panel.infoColour(), warningRed);
+    }
+
+    // A text put up after the change is in the palette in force.
     rig.editor->toggleTheme();
-    EXPECT_EQ (panel.infoColour(), lightPalette.mainText);
-
     panel.panel.showNotice ("Shown in the dark theme", 60);
     EXPECT_EQ (panel.infoColour(), darkPalette.mainText);
 }
