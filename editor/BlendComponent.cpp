@@ -7,6 +7,7 @@
 #include "processor/ParameterLayout.h"
 #include "processor/ZantoriaAudioProcessor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -86,6 +87,17 @@ constexpr int dialCellWidth = 90;
 const ModeInfo* selectedRow (const juce::ComboBox& combo)
 {
     return findModeRow (combo.getSelectedItemIndex());
+}
+
+// Open pop-up menus are windows of their own on the desktop: they read their look-and-feel's
+// colours only while they paint, and a look-and-feel change tells them nothing.
+void repaintWindowsDrawnWith (std::initializer_list<const juce::LookAndFeel*> lookAndFeels)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr
+            && std::find (lookAndFeels.begin(), lookAndFeels.end(), &window->getLookAndFeel()) != lookAndFeels.end())
+            window->repaint();
 }
 } // namespace
 
@@ -875,6 +887,9 @@ void BlendComponent::applyTheme()
     gearButtonLookAndFeel.setColour (juce::TextButton::textColourOffId, p.mainText);
     gearButtonLookAndFeel.setColour (juce::TextButton::buttonColourId, p.controlFill);
     gearButtonLookAndFeel.setColour (juce::TextButton::buttonOnColourId, p.controlFill);
+
+    // A menu open while a host restores the theme takes the new colours at once.
+    repaintWindowsDrawnWith ({ &noArrowComboLookAndFeel, &roundedComboLookAndFeel });
 
     // The information line's colour is set on the label itself: the text up now takes the new
     // palette's colour, the warning keeps its red.

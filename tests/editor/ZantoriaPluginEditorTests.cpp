@@ -1,5 +1,6 @@
 // The editor window: its three layouts, scaling, the theme it applies, the standalone
-// transport, state restores from any thread and closing with a menu open.
+// transport, state restores from any thread, and combo menus open through a restore or a
+// closing.
 
 #include "EditorFixtures.h"
 
@@ -490,15 +491,17 @@ TEST_F (PluginEditor, ClosingTheEditorEmptiesTheRestoreCallback)
 //==============================================================================
 namespace
 {
-int countMenuWindows()
+juce::Array<juce::Component*> menuWindows()
 {
-    int count = 0;
+    juce::Array<juce::Component*> menus;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu" && window->isVisible())
-            ++count;
-    return count;
+            menus.add (window);
+    return menus;
 }
+
+int countMenuWindows() { return menuWindows().size(); }
 
 // Whether anything on the desktop (the editor's children, pop-up menus) still draws with
 // the given look-and-feel.
@@ -566,5 +569,46 @@ TEST_F (PluginEditor, ClosesWithAComboMenuOpen)
         rig.editor.reset();
         editortest::pumpMessages (20);
         EXPECT_EQ (countMenuWindows(), 0);
+    }
+}
+
+TEST_F (PluginEditor, AnOpenComboMenuTakesARestoredThemeAtOnce)
+{
+    for (auto* comboName : { "mode", "bars", "div" })
+    {
+        SCOPED_TRACE (comboName);
+        EditorRig rig;
+        editortest::OnDesktop onDesktop (*rig.editor);
+        const auto panel = rig.access().panel();
+        // The length combos take clicks only while the modulator is on.
+        rig.setRaw (ParamIds::seqEnabled, 1.0f);
+
+        const juce::String name (comboName);
+        auto& combo = name == "mode" ? panel.modeCombo() : name == "bars" ? panel.barsCombo() : panel.divCombo();
+        editortest::Mouse mouse;
+        mouse.clickCentre (combo);
+        ASSERT_TRUE (editortest::pumpUntil ([] { return countMenuWindows() == 1; }));
+        juce::Component::SafePointer<juce::Component> menu (menuWindows().getFirst());
+
+        // Inside the menu's outline, above its items: the menu's own background, as the
+        // display shows it.
+        const auto menuShows = [&] (juce::Colour background)
+        {
+            return editortest::pumpUntil ([&]
+            {
+                return menu != nullptr && editortest::pixelOnScreen (*menu, { menu->getWidth() / 2, 1 }) == background;
+            });
+        };
+
+        // A host restores states on its message thread while the menu stays open. Back and
+        // forth twice: the window's first paints, which come when they come, cannot stand in
+        // for the repaint each change needs.
+        for (const auto* palette : { &darkPalette, &lightPalette, &darkPalette, &lightPalette })
+        {
+            const auto state = stateWithSteps (*rig.processor, 0.0f, *palette);
+            rig.processor->setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_TRUE (menuShows (palette->panelFill)) << (palette->isDark ? "dark" : "light");
+            EXPECT_TRUE (combo.isPopupActive());
+        }
     }
 }
