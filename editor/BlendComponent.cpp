@@ -7,6 +7,7 @@
 #include "processor/ParameterLayout.h"
 #include "processor/ZantoriaAudioProcessor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -86,6 +87,17 @@ constexpr int dialCellWidth = 90;
 const ModeInfo* selectedRow (const juce::ComboBox& combo)
 {
     return findModeRow (combo.getSelectedItemIndex());
+}
+
+// Open pop-up menus are windows of their own on the desktop: they read their look-and-feel's
+// colours only while they paint, and a look-and-feel change tells them nothing.
+void repaintWindowsDrawnWith (std::initializer_list<const juce::LookAndFeel*> lookAndFeels)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr
+            && std::find (lookAndFeels.begin(), lookAndFeels.end(), &window->getLookAndFeel()) != lookAndFeels.end())
+            window->repaint();
 }
 } // namespace
 
@@ -775,7 +787,7 @@ void BlendComponent::setSectionControlsVisible (bool shouldBeVisible)
 //==============================================================================
 void BlendComponent::showNotice (const juce::String& text, int ticks)
 {
-    putUpText (text, currentPalette.load()->mainText);
+    putUpText (text, false);
     noticeTicks = ticks;
 
     if (ticks >= 1)
@@ -811,16 +823,21 @@ void BlendComponent::timerCallback()
 void BlendComponent::putUpStandingText()
 {
     if (warningText.isNotEmpty())
-        putUpText (warningText, warningColour);
+        putUpText (warningText, true);
     else
-        putUpText ({}, currentPalette.load()->mainText);
+        putUpText ({}, false);
 }
 
-void BlendComponent::putUpText (const juce::String& text, juce::Colour colour)
+void BlendComponent::putUpText (const juce::String& text, bool isWarning)
 {
-    // Set on the label itself, so a later theme change does not recolour a text already up.
-    infoLabel.setColour (juce::Label::textColourId, colour);
+    infoShowsWarning = isWarning;
+    infoLabel.setColour (juce::Label::textColourId, infoTextColour());
     infoLabel.setText (text, juce::dontSendNotification);
+}
+
+juce::Colour BlendComponent::infoTextColour() const
+{
+    return infoShowsWarning ? warningColour : currentPalette.load()->mainText;
 }
 
 juce::String BlendComponent::findHelpText (const char* parameterId)
@@ -870,6 +887,13 @@ void BlendComponent::applyTheme()
     gearButtonLookAndFeel.setColour (juce::TextButton::textColourOffId, p.mainText);
     gearButtonLookAndFeel.setColour (juce::TextButton::buttonColourId, p.controlFill);
     gearButtonLookAndFeel.setColour (juce::TextButton::buttonOnColourId, p.controlFill);
+
+    // A menu open while a host restores the theme takes the new colours at once.
+    repaintWindowsDrawnWith ({ &noArrowComboLookAndFeel, &roundedComboLookAndFeel });
+
+    // The information line's colour is set on the label itself: the text up now takes the new
+    // palette's colour, the warning keeps its red.
+    infoLabel.setColour (juce::Label::textColourId, infoTextColour());
 
     if (settingsView != nullptr)
         settingsView->applyTheme();

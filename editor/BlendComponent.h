@@ -192,8 +192,11 @@ private:
     void morphDragStarted();
     void morphDragEnded();
 
-    // Puts a text up in the information line in the given colour, without a countdown change.
-    void putUpText (const juce::String& text, juce::Colour colour);
+    // Puts a text up in the information line, as ordinary text or as the warning, without a
+    // countdown change.
+    void putUpText (const juce::String& text, bool isWarning);
+    // The warning's red, or the main text colour of the palette in force.
+    juce::Colour infoTextColour() const;
     // What the line shows when no notice runs: the standing warning in red, or nothing.
     void putUpStandingText();
 
@@ -211,6 +214,7 @@ private:
     juce::Label infoLabel;
     int noticeTicks = 0;
     juce::String warningText;
+    bool infoShowsWarning = false;
 
     ZantoriaAudioProcessor* processor;
     juce::AudioProcessorValueTreeState& apvts;

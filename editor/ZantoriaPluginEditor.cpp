@@ -172,6 +172,11 @@ void ZantoriaPluginEditor::paint (juce::Graphics& g)
 
 void ZantoriaPluginEditor::resized()
 {
+    // A window without area would give a scale of 0, which has no inverse: the last layout
+    // stands until the window has a size again.
+    if (getLocalBounds().isEmpty())
+        return;
+
     // One uniform scale about the top-left corner; a strip left over when the window's ratio
     // differs shows the editor's own background.
     const auto design = designBounds();

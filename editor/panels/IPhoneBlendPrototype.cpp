@@ -72,7 +72,12 @@ IPhoneBlendPrototype::IPhoneBlendPrototype()
         setUpLabel (blendLabels[i], blendNames[i]);
     const char* meterNames[] { "A1", "A2", "Out" };
     for (size_t i = 0; i < meterLabels.size(); ++i)
+    {
         setUpLabel (meterLabels[i], meterNames[i]);
+        // Only 24 px wide: the text gets all of them, not what a label's usual 5-px side
+        // margins leave ("Out" would turn into an ellipsis).
+        meterLabels[i].setBorderSize ({ 1, 0, 1, 0 });
+    }
     setUpLabel (volLabel, "Vol");
     setUpLabel (clipLabel, "Clip");
     const char* toneNames[] { "Low Cut", "Warmth", "Hi Cut" };

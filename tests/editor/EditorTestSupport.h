@@ -183,6 +183,10 @@ inline juce::Image snapshot (juce::Component& component, float scale = 1.0f)
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
 }
 
+// The colour the display shows at a point of a component on the desktop: what its window
+// last put on the screen, unlike a snapshot, which paints afresh (EditorTestSupport.cpp).
+juce::Colour pixelOnScreen (juce::Component& component, juce::Point<int> local);
+
 // Puts a palette in force for the lifetime of the object, then the one before it.
 class ScopedPalette
 {

@@ -1,5 +1,6 @@
 // The editor window: its three layouts, scaling, the theme it applies, the standalone
-// transport, state restores from any thread and closing with a menu open.
+// transport, state restores from any thread, and combo menus open through a restore or a
+// closing.
 
 #include "EditorFixtures.h"
 
@@ -142,6 +143,11 @@ TEST_F (PluginEditor, ScalesTheLayoutUniformlyAboutTheTopLeft)
         { Wrapper::plugin, 720, 1000, 1.0f },
         { Wrapper::standalone, 1440, 1276, 2.0f },
         { Wrapper::standalone, 540, 478, 478.0f / 638.0f },
+        // A window without area (a host hiding its view) keeps the layout it had.
+        { Wrapper::plugin, 0, 0, 1.0f },
+        { Wrapper::plugin, 0, 572, 1.0f },
+        { Wrapper::standalone, 0, 0, 1.0f },
+        { Wrapper::standalone, 720, 0, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -271,15 +277,57 @@ TEST_F (PluginEditor, AppliesEveryColourOfTheThemeAndTogglesBack)
     expectTheme (lightPalette);
 }
 
-TEST_F (PluginEditor, ATextAlreadyUpKeepsItsColourThroughAThemeChange)
+TEST_F (PluginEditor, TheInformationLineTakesEachNewPaletteButTheWarningStaysRed)
 {
     EditorRig rig;
     const auto panel = rig.access().panel();
-    panel.panel.showNotice ("Shown in the light theme", 60);
+    const juce::Colour warningRed (0xffff4040);
+    const juce::String warning ("Warning! No input signal detected on Audio 2.");
 
+    // Dark and back: the text and its countdown stay as they were, only the colour follows.
+    const auto expectThroughToggles = [&] (juce::Colour inDark, juce::Colour inLight)
+    {
+        const auto text = panel.infoText();
+        const int ticks = panel.noticeTicks();
+        for (const auto& [palette, expected] : { std::pair { &darkPalette, inDark }, std::pair { &lightPalette, inLight } })
+        {
+            rig.editor->toggleTheme();
+            ASSERT_EQ (currentPalette.load(), palette);
+            EXPECT_EQ (panel.infoColour(), expected);
+            EXPECT_EQ (panel.infoText(), text);
+            EXPECT_EQ (panel.noticeTicks(), ticks);
+        }
+    };
+
+    {
+        SCOPED_TRACE ("the opening notice, counting down");
+        ASSERT_EQ (panel.infoText(), "Connect sidechain input for Audio 2");
+        expectThroughToggles (darkPalette.mainText, lightPalette.mainText);
+    }
+    {
+        SCOPED_TRACE ("the mode's text, standing without a countdown");
+        panel.panel.showModeInfo();
+        ASSERT_EQ (panel.noticeTicks(), 0);
+        expectThroughToggles (darkPalette.mainText, lightPalette.mainText);
+    }
+    {
+        SCOPED_TRACE ("the standing warning");
+        panel.panel.setWarningText (warning);
+        ASSERT_EQ (panel.infoText(), warning);
+        expectThroughToggles (warningRed, warningRed);
+    }
+    {
+        SCOPED_TRACE ("a notice over the stored warning, which returns red when the notice ends");
+        panel.panel.showNotice ("Steps cleared", 60);
+        expectThroughToggles (darkPalette.mainText, lightPalette.mainText);
+        for (int tick = 0; tick < 60; ++tick)
+            panel.tick();
+        EXPECT_EQ (panel.infoText(), warning);
+        EXPECT_EQ (panel.infoColour(), warningRed);
+    }
+
+    // A text put up after the change is in the palette in force.
     rig.editor->toggleTheme();
-    EXPECT_EQ (panel.infoColour(), lightPalette.mainText);
-
     panel.panel.showNotice ("Shown in the dark theme", 60);
     EXPECT_EQ (panel.infoColour(), darkPalette.mainText);
 }
@@ -443,15 +491,17 @@ TEST_F (PluginEditor, ClosingTheEditorEmptiesTheRestoreCallback)
 //==============================================================================
 namespace
 {
-int countMenuWindows()
+juce::Array<juce::Component*> menuWindows()
 {
-    int count = 0;
+    juce::Array<juce::Component*> menus;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu" && window->isVisible())
-            ++count;
-    return count;
+            menus.add (window);
+    return menus;
 }
+
+int countMenuWindows() { return menuWindows().size(); }
 
 // Whether anything on the desktop (the editor's children, pop-up menus) still draws with
 // the given look-and-feel.
@@ -519,5 +569,46 @@ TEST_F (PluginEditor, ClosesWithAComboMenuOpen)
         rig.editor.reset();
         editortest::pumpMessages (20);
         EXPECT_EQ (countMenuWindows(), 0);
+    }
+}
+
+TEST_F (PluginEditor, AnOpenComboMenuTakesARestoredThemeAtOnce)
+{
+    for (auto* comboName : { "mode", "bars", "div" })
+    {
+        SCOPED_TRACE (comboName);
+        EditorRig rig;
+        editortest::OnDesktop onDesktop (*rig.editor);
+        const auto panel = rig.access().panel();
+        // The length combos take clicks only while the modulator is on.
+        rig.setRaw (ParamIds::seqEnabled, 1.0f);
+
+        const juce::String name (comboName);
+        auto& combo = name == "mode" ? panel.modeCombo() : name == "bars" ? panel.barsCombo() : panel.divCombo();
+        editortest::Mouse mouse;
+        mouse.clickCentre (combo);
+        ASSERT_TRUE (editortest::pumpUntil ([] { return countMenuWindows() == 1; }));
+        juce::Component::SafePointer<juce::Component> menu (menuWindows().getFirst());
+
+        // Inside the menu's outline, above its items: the menu's own background, as the
+        // display shows it.
+        const auto menuShows = [&] (juce::Colour background)
+        {
+            return editortest::pumpUntil ([&]
+            {
+                return menu != nullptr && editortest::pixelOnScreen (*menu, { menu->getWidth() / 2, 1 }) == background;
+            });
+        };
+
+        // A host restores states on its message thread while the menu stays open. Back and
+        // forth twice: the window's first paints, which come when they come, cannot stand in
+        // for the repaint each change needs.
+        for (const auto* palette : { &darkPalette, &lightPalette, &darkPalette, &lightPalette })
+        {
+            const auto state = stateWithSteps (*rig.processor, 0.0f, *palette);
+            rig.processor->setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_TRUE (menuShows (palette->panelFill)) << (palette->isDark ? "dark" : "light");
+            EXPECT_TRUE (combo.isPopupActive());
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/ThemePalette.h"
+#include "editor/ZantoriaPluginEditor.h"
 #include "editor/panels/IPhoneBlendPrototype.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,25 @@ void expectBounds (const std::vector<Access::Placed>& widgets)
 {
     for (const auto& w : widgets)
         EXPECT_EQ (w.widget->getBounds(), w.designBounds) << w.name;
+}
+
+// The text a label shows, laid out as JUCE's label drawing lays it out in the label's font and
+// area: squashed when it nearly fits, cut short with an ellipsis when it does not.
+juce::String shownText (juce::Label& label)
+{
+    auto& lookAndFeel = label.getLookAndFeel();
+    const auto font = lookAndFeel.getLabelFont (label);
+    const auto area = lookAndFeel.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          label.getJustificationType(), juce::jmax (1, (int) (area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+
+    juce::String text;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        text += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
+    return text;
 }
 } // namespace
 
@@ -241,4 +261,23 @@ TEST_F (PhonePreview, ThemeButtonNamesTheOtherThemeAndOnlyItsHandlerActs)
     EXPECT_EQ (Access::statusLabel (preview).getText(), "Mode: Multiply. Multiplies Audio 1 by Audio 2.");
     EXPECT_EQ (Access::page (preview), 0);
     EXPECT_EQ (toggles, 1);
+}
+
+TEST_F (PhonePreview, EveryLabelShowsItsWholeTextInTheEditorsFont)
+{
+    // In the editor the preview inherits the editor's 14-point font.
+    ZantoriaPluginEditor::PluginLookAndFeel editorLookAndFeel;
+    preview.setLookAndFeel (&editorLookAndFeel);
+    editortest::OnDesktop onDesktop (preview);
+    editortest::Mouse mouse;
+
+    for (auto* tab : { &Access::modTab (preview), &Access::blendTab (preview) })
+    {
+        mouse.clickCentre (*tab);
+        for (auto* child : preview.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible())
+                EXPECT_EQ (shownText (*label), label->getText()) << "on the " << tab->getButtonText() << " page";
+    }
+
+    preview.setLookAndFeel (nullptr);
 }
