@@ -58,10 +58,13 @@ private:
         juce::AudioBuffer<float> buffer;
         double sampleRate = 0.0;
         juce::String error;
+        // What the user should know about a file that was read: samples that were not
+        // numbers, or less audio than its header claims.
+        juce::StringArray notes;
     };
 
     ReadResult readWholeFile (const juce::File& file) const;
-    void takeLoadedFile (ReadResult& result);
+    void takeLoadedFile (ReadResult& result, const juce::String& name);
 
     void togglePlayback();
     void openFileChooser();
@@ -83,6 +86,9 @@ private:
 
     juce::AudioBuffer<float> loadedBuffer;
     double loadedSampleRate = 44100.0;
+    // The label's parts: the loaded file's name (empty while none is), then the notes.
+    juce::String loadedName;
+    juce::StringArray loadNotes;
     bool isPlaying = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Array<juce::File> sampleFiles;
