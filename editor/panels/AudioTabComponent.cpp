@@ -456,6 +456,10 @@ AudioTabComponent::ReadResult AudioTabComponent::readWholeFile (const juce::File
     const auto frameBytes = bytesPerStoredFrame (reader);
     const auto framesThere = frameBytes > 0 ? std::min (frames, file.getSize() / frameBytes) : frames;
 
+    if (whyUnplayable)
+        if (const auto reason = whyUnplayable ((int) channels, framesThere, rate); reason.isNotEmpty())
+            return refuse (reason);
+
     // A stored format is read into one buffer of the size found; a decoded one stops where
     // its decoder finds the end, in a buffer that grows with what is decoded.
     const bool stored = frameBytes > 0;
@@ -494,21 +498,45 @@ void AudioTabComponent::takeLoadedFile (ReadResult& result, const juce::String& 
     loadNotes = result.notes;
 
     waveform.setBuffer (loadedBuffer, loadedSampleRate);
+    stopTimer();
     updateFileLabel();
 
     if (onFileLoaded)
         onFileLoaded (loadedBuffer, loadedSampleRate);
 }
 
+void AudioTabComponent::setPlayerNote (const juce::String& note)
+{
+    if (note == playerNote)
+        return;
+
+    playerNote = note;
+    if (! isTimerRunning())
+        updateFileLabel();
+}
+
 void AudioTabComponent::updateFileLabel()
 {
-    const auto text = loadedName.isEmpty() || loadNotes.isEmpty()
-                          ? loadedName
-                          : loadedName + " (" + loadNotes.joinIntoString ("; ") + ")";
+    auto notes = loadNotes;
+    notes.add (playerNote);
+    notes.removeEmptyStrings();
+
+    const auto text = loadedName.isEmpty() || notes.isEmpty() ? loadedName
+                                                              : loadedName + " (" + notes.joinIntoString ("; ") + ")";
     fileNameLabel.setText (text, juce::dontSendNotification);
 }
 
 void AudioTabComponent::showMessage (const juce::String& message)
 {
     fileNameLabel.setText (message, juce::dontSendNotification);
+
+    // The loaded file plays on: name it again once the message has been seen.
+    if (loadedName.isNotEmpty())
+        startTimer (messageMilliseconds);
+}
+
+void AudioTabComponent::timerCallback()
+{
+    stopTimer();
+    updateFileLabel();
 }

@@ -264,6 +264,29 @@ TEST_F (AudioTab, SilencesSamplesThatAreNotNumbersOrFarBeyondFullScaleAndSaysHow
     }
 }
 
+TEST_F (AudioTab, ARefusalStandsAWhileThenTheFileStillLoadedIsNamedAgain)
+{
+    audiofiles::writeConstantWav (samples.getChildFile ("good.wav"), 300);
+    ASSERT_TRUE ((base / "text.wav").replaceWithText ("no audio in here"));
+    tab.selectSampleByName ("good");
+    tab.setPlayerNote ("as the player says");
+    EXPECT_EQ (labelText(), "good (as the player says)");
+
+    tab.loadFile (base / "text.wav");
+    EXPECT_TRUE (labelText().startsWith ("Not loaded: \"text.wav\"")) << labelText();
+
+    const auto shown = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (editortest::pumpUntil ([this] { return ! labelText().startsWith ("Not loaded"); },
+                                        AudioTabComponent::messageMilliseconds + 2000));
+    // JUCE's timers may fire a little early.
+    EXPECT_GE (juce::Time::getMillisecondCounter() - shown, (juce::uint32) AudioTabComponent::messageMilliseconds - 250);
+    EXPECT_EQ (labelText(), "good (as the player says)");
+    EXPECT_EQ (Access::loadedSamples (tab), 300);
+
+    tab.setPlayerNote ({});
+    EXPECT_EQ (labelText(), "good");
+}
+
 TEST_F (AudioTab, ListsAudioFilesWhateverTheCaseOfTheirExtensionAndNothingButFiles)
 {
     // Files from another system, a link to a file elsewhere, and what is no file at all.
