@@ -24,6 +24,13 @@ constexpr int noSignalWarningTicks = 300;
 const juce::String noSignalWarningText ("Warning! No input signal detected on Audio 2.");
 const juce::String connectSidechainText ("Connect sidechain input for Audio 2");
 
+// "too large for the player at the device's rate of 44.1 kHz" (or "of 96 kHz").
+juce::String tooLargeForPlayerText (double deviceRate)
+{
+    return "too large for the player at the device's rate of "
+           + juce::String (deviceRate / 1000.0, 1).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " kHz";
+}
+
 // Limits of a normal layout: the minimum a fraction of the design size, the maximum 1800
 // wide; products in single precision, truncated (so 457, not 458).
 void setNormalLimits (juce::AudioProcessorEditor& editor, int height, float minimumFraction)
@@ -287,6 +294,12 @@ void ZantoriaPluginEditor::wireAudioTab (AudioTabComponent& tab, int playModeFor
         else
             processorRef.setFileBuffer2 (buffer, fileSampleRate);
     };
+    tab.whyUnplayable = [this] (int numChannels, juce::int64 numFrames, double fileSampleRate)
+    {
+        if (processorRef.canPlayFile (numChannels, numFrames, fileSampleRate))
+            return juce::String();
+        return "is " + tooLargeForPlayerText (processorRef.getFilePlayerRate());
+    };
 }
 
 //==============================================================================
@@ -351,6 +364,13 @@ void ZantoriaPluginEditor::followFilePlayer()
     const int mode = processorRef.playMode.load();
     audioTab1.setPlayingState (mode == 2);
     audioTab2.setPlayingState (mode == 3);
+
+    // A change of device rate can leave a loaded file too large for the player: say so.
+    int file = 0;
+    for (auto* tab : { &audioTab1, &audioTab2 })
+        tab->setPlayerNote (processorRef.isFileTooLargeAtDeviceRate (file++)
+                                ? "not played: " + tooLargeForPlayerText (processorRef.getFilePlayerRate())
+                                : juce::String());
     const juce::String playText (mode == 1 ? "Stop" : "Play");
     if (playButton.getButtonText() != playText)
         playButton.setButtonText (playText);

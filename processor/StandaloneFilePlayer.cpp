@@ -35,11 +35,32 @@ void lowPassWithoutPhaseShift (float* samples, int numSamples, double sampleRate
         std::reverse (samples, samples + numSamples);
     }
 }
+
+// A file is copied as it is when the rates agree or either is unusable.
+bool needsResampling (double sourceRate, double targetRate)
+{
+    return isUsableRate (sourceRate) && isUsableRate (targetRate) && sourceRate != targetRate;
+}
+
+// Length of a file's copy at the target rate, at least one frame.
+double playbackFrames (juce::int64 frames, double sourceRate, double targetRate)
+{
+    if (! needsResampling (sourceRate, targetRate))
+        return (double) frames;
+
+    return std::max (1.0, std::round ((double) frames * targetRate / sourceRate));
+}
+
+bool fitsPlayer (int channels, double frames, juce::int64 maxSamples)
+{
+    return frames <= (double) INT_MAX && frames * channels <= (double) maxSamples;
+}
 } // namespace
 
 //==============================================================================
 juce::AudioBuffer<float> ZantoriaAudioProcessor::resampleForPlayback (const juce::AudioBuffer<float>& source,
-                                                                      double sourceRate, double targetRate)
+                                                                      double sourceRate, double targetRate,
+                                                                      juce::int64 maxSamples)
 {
     juce::AudioBuffer<float> result;
     const int channels = source.getNumChannels();
@@ -48,21 +69,18 @@ juce::AudioBuffer<float> ZantoriaAudioProcessor::resampleForPlayback (const juce
     if (channels == 0 || frames == 0)
         return result;
 
-    if (! isUsableRate (sourceRate) || ! isUsableRate (targetRate) || sourceRate == targetRate)
+    const double outputFrames = playbackFrames (frames, sourceRate, targetRate);
+    if (! fitsPlayer (channels, outputFrames, maxSamples))
+        return result;
+
+    if (! needsResampling (sourceRate, targetRate))
     {
-        if ((juce::int64) channels * frames <= maxPlaybackSamples)
-            result.makeCopyOf (source);
+        result.makeCopyOf (source);
         return result;
     }
 
     // Input samples per output sample.
     const double ratio = sourceRate / targetRate;
-    const double outputFrames = std::round ((double) frames / ratio);
-
-    if (outputFrames < 1.0 || outputFrames > (double) INT_MAX
-        || outputFrames * channels > (double) maxPlaybackSamples)
-        return result;
-
     const int numOutput = (int) outputFrames;
     result.setSize (channels, numOutput);
 
@@ -92,6 +110,8 @@ juce::AudioBuffer<float> ZantoriaAudioProcessor::resampleForPlayback (const juce
 void ZantoriaAudioProcessor::installPlaybackCopy (int file, juce::AudioBuffer<float>& copy)
 {
     auto& target = file == 0 ? fileBuffer1 : fileBuffer2;
+    // An empty copy of a file with samples: it does not fit the player at this rate.
+    filesTooLarge[file].store (fileSources[file].getNumSamples() > 0 && copy.getNumSamples() == 0);
 
     {
         // Only the pointers change hands under the lock; the old samples are freed after it.
@@ -113,7 +133,7 @@ void ZantoriaAudioProcessor::handOverFile (int file, const juce::AudioBuffer<flo
     fileSources[file].makeCopyOf (buffer);
     fileSourceRates[file] = fileSampleRate;
 
-    auto playbackCopy = resampleForPlayback (buffer, fileSampleRate, playerSampleRate);
+    auto playbackCopy = resampleForPlayback (buffer, fileSampleRate, playerSampleRate, playbackSampleLimit);
     installPlaybackCopy (file, playbackCopy);
 }
 
@@ -153,13 +173,31 @@ void ZantoriaAudioProcessor::prepareFilePlayer (double newSampleRate, int maximu
         if (fileSources[file].getNumSamples() == 0)
             continue;
 
-        auto playbackCopy = resampleForPlayback (fileSources[file], fileSourceRates[file], playerSampleRate);
+        auto playbackCopy = resampleForPlayback (fileSources[file], fileSourceRates[file], playerSampleRate,
+                                                 playbackSampleLimit);
         installPlaybackCopy (file, playbackCopy);
     }
 
     // Playback goes on from the same point in time.
     const double scaledPosition = std::round ((double) previousPosition * newSampleRate / previousRate);
     playPosition.store ((int) std::clamp (scaledPosition, 0.0, (double) std::max (0, getLongestFileLength() - 1)));
+}
+
+bool ZantoriaAudioProcessor::canPlayFile (int numChannels, juce::int64 numFrames, double fileSampleRate) const
+{
+    const juce::ScopedLock sourceLock (fileSourceLock);
+    return fitsPlayer (numChannels, playbackFrames (numFrames, fileSampleRate, playerSampleRate), playbackSampleLimit);
+}
+
+bool ZantoriaAudioProcessor::isFileTooLargeAtDeviceRate (int file) const
+{
+    return filesTooLarge[file == 1 ? 1 : 0].load();
+}
+
+double ZantoriaAudioProcessor::getFilePlayerRate() const
+{
+    const juce::ScopedLock sourceLock (fileSourceLock);
+    return playerSampleRate;
 }
 
 //==============================================================================

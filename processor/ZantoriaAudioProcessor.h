@@ -155,10 +155,22 @@ public:
     int getFile2Length() const;
 
     // A file's samples at another rate, at the same speed and pitch. Empty when the copy
-    // would exceed maxPlaybackSamples (all channels) or an int's range of samples.
-    static juce::AudioBuffer<float> resampleForPlayback (const juce::AudioBuffer<float>& source,
-                                                         double sourceRate, double targetRate);
+    // would exceed maxSamples (all channels) or an int's range of samples.
     static constexpr juce::int64 maxPlaybackSamples = juce::int64 { 1 } << 28;
+    static juce::AudioBuffer<float> resampleForPlayback (const juce::AudioBuffer<float>& source,
+                                                         double sourceRate, double targetRate,
+                                                         juce::int64 maxSamples = maxPlaybackSamples);
+    // The most samples (all channels) a file's copy at the device rate may have; tests lower it.
+    juce::int64 playbackSampleLimit = maxPlaybackSamples;
+
+    // Whether the player can hold a file of this shape at the device rate in force. The
+    // audio tabs ask before they take a file, so that a file is either played or refused.
+    bool canPlayFile (int numChannels, juce::int64 numFrames, double fileSampleRate) const;
+    // True while a file (0 or 1) that was handed over is too large for the player at the
+    // device rate in force, after a change of rate: it stays silent until the rate allows it.
+    bool isFileTooLargeAtDeviceRate (int file) const;
+    // The rate the files are played at: the device's, once it has been prepared.
+    double getFilePlayerRate() const;
 
     juce::AudioBuffer<float> fileBuffer1;
     juce::AudioBuffer<float> fileBuffer2;
@@ -216,6 +228,7 @@ private:
     double playerSampleRate = defaultSampleRate;
     juce::CriticalSection fileSourceLock;
     std::atomic<int> fileLengths[2] { { 0 }, { 0 } };
+    std::atomic<bool> filesTooLarge[2] { { false }, { false } };
 
     // Routes the host's buses into the engine (or passes Audio 1 through without a sidechain).
     void processPluginBlock (juce::AudioBuffer<float>& buffer);

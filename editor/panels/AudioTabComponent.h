@@ -8,7 +8,8 @@
 #include <memory>
 
 // The standalone app's source tab of one input: loads a file, shows it, plays it alone.
-class AudioTabComponent : public juce::Component
+class AudioTabComponent : public juce::Component,
+                          private juce::Timer
 {
 public:
     explicit AudioTabComponent (juce::AudioFormatManager& formatManager);
@@ -18,6 +19,9 @@ public:
     std::function<void (const juce::AudioBuffer<float>&, double)> onFileLoaded;
     std::function<void()> onPlay;
     std::function<void()> onStop;
+    // Asked before a file is read: why the player cannot take a file of this many channels,
+    // frames and sample rate (completing "Not loaded: <file> "), or an empty text when it can.
+    std::function<juce::String (int, juce::int64, double)> whyUnplayable;
 
     // Shows the file controls (standalone) or the live-input note (plug-in).
     void setFileControlsVisible (bool visible);
@@ -39,6 +43,9 @@ public:
     // Loads a file as if it had been picked in the file chooser.
     void loadFile (const juce::File& file);
 
+    // What the player says about the loaded file, shown after its name; empty for nothing.
+    void setPlayerNote (const juce::String& note);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -49,6 +56,8 @@ public:
     static constexpr juce::int64 maxFileSamples = juce::int64 { 1 } << 26; // over all channels
     static constexpr double minFileSampleRate = 8000.0;
     static constexpr double maxFileSampleRate = 384000.0;
+    // How long a message (a refused file, say) stands before the label names the loaded file again.
+    static constexpr int messageMilliseconds = 2000;
 
 private:
     friend struct AudioTabComponentTestAccess;
@@ -58,10 +67,13 @@ private:
         juce::AudioBuffer<float> buffer;
         double sampleRate = 0.0;
         juce::String error;
+        // What the user should know about a file that was read: samples that were not
+        // numbers, or less audio than its header claims.
+        juce::StringArray notes;
     };
 
     ReadResult readWholeFile (const juce::File& file) const;
-    void takeLoadedFile (ReadResult& result);
+    void takeLoadedFile (ReadResult& result, const juce::String& name);
 
     void togglePlayback();
     void openFileChooser();
@@ -72,6 +84,7 @@ private:
     void loadSampleAt (int index);
     void updateFileLabel();
     void showMessage (const juce::String& message);
+    void timerCallback() override;
 
     juce::AudioFormatManager& formatManager;
     WaveformDisplayComponent waveform;
@@ -83,6 +96,10 @@ private:
 
     juce::AudioBuffer<float> loadedBuffer;
     double loadedSampleRate = 44100.0;
+    // The label's parts: the loaded file's name (empty while none is), then the notes.
+    juce::String loadedName;
+    juce::StringArray loadNotes;
+    juce::String playerNote;
     bool isPlaying = false;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Array<juce::File> sampleFiles;

@@ -1,13 +1,22 @@
 #pragma once
 
-// Audio files on disk for the tests: a temporary folder that goes away with the test, WAV
-// files written from buffers, and bare WAV headers that claim whatever a corrupt file may.
+// Audio files on disk for the tests: a temporary folder that goes away with the test, files
+// written from buffers in every format the app reads, headers that claim whatever a corrupt
+// file may, and things in a folder that are not files at all.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace audiofiles
 {
@@ -33,31 +42,42 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TemporaryFolder)
 };
 
-inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                      int bitsPerSample = 16)
+// Writes the audio in the given format (WAV, AIFF, FLAC, Ogg Vorbis ...); 32 bits are float.
+inline void writeAudio (juce::AudioFormat&& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                        double sampleRate, int bitsPerSample = 16)
 {
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     auto stream = file.createOutputStream();
     ASSERT_NE (stream, nullptr) << file.getFullPathName();
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                          (unsigned int) audio.getNumChannels(),
-                                                                          bitsPerSample, {}, 0));
-    ASSERT_NE (writer, nullptr);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate,
+                                                                             (unsigned int) audio.getNumChannels(),
+                                                                             bitsPerSample, {}, 0));
+    ASSERT_NE (writer, nullptr) << file.getFileName();
     stream.release();
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                      int bitsPerSample = 16)
+{
+    writeAudio (juce::WavAudioFormat(), file, audio, sampleRate, bitsPerSample);
+}
+
+// A mono buffer of one value.
+inline juce::AudioBuffer<float> constant (int length, float value = 0.25f)
+{
+    juce::AudioBuffer<float> audio (1, length);
+    for (int i = 0; i < length; ++i)
+        audio.setSample (0, i, value);
+    return audio;
 }
 
 // A mono 16-bit WAV of `length` samples, each holding the same small value.
 inline void writeConstantWav (const juce::File& file, int length, double sampleRate = 44100.0, float value = 0.25f)
 {
-    juce::AudioBuffer<float> audio (1, length);
-    audio.clear();
-    for (int i = 0; i < length; ++i)
-        audio.setSample (0, i, value);
-    writeWav (file, audio, sampleRate);
+    writeWav (file, constant (length, value), sampleRate);
 }
 
 // A 16-bit PCM WAV header whose data chunk claims `dataBytes` bytes, followed by a few
@@ -84,6 +104,144 @@ inline void writeWavHeader (const juce::File& file, int channels, int sampleRate
     file.deleteFile();
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
+
+// An AIFF header (16-bit) whose sound chunk claims `frames` frames, followed by a few zero
+// bytes: a corrupt AIFF file.
+inline void writeAiffHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 frames)
+{
+    // The sample rate as an 80-bit extended float: exponent, then the mantissa with its
+    // integer bit.
+    int exponent = 0;
+    while ((juce::int64 { 2 } << exponent) <= sampleRate)
+        ++exponent;
+    const auto mantissa = (juce::uint64) sampleRate << (63 - exponent);
+
+    const int dataBytes = 64;
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 26 + 16 + dataBytes);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian ((int) frames);
+    out.writeShortBigEndian (16);
+    out.writeShortBigEndian ((short) (16383 + exponent));
+    out.writeInt64BigEndian ((juce::int64) mantissa);
+    out.write ("SSND", 4);
+    out.writeIntBigEndian ((int) (8 + frames * (juce::uint32) channels * 2u));
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    for (int i = 0; i < dataBytes; ++i)
+        out.writeByte (0);
+
+    file.deleteFile();
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+// Rewrites bytes of a file in place, from the given offset after the first occurrence of
+// the marker.
+inline void patchFile (const juce::File& file, const char* marker, size_t offset, std::initializer_list<juce::uint8> bytes)
+{
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    const auto* begin = static_cast<const char*> (data.getData());
+    const auto* end = begin + data.getSize();
+    const auto* found = std::search (begin, end, marker, marker + std::strlen (marker));
+    ASSERT_NE (found, end) << marker;
+    const auto start = (size_t) (found - begin) + offset;
+    ASSERT_LE (start + bytes.size(), data.getSize());
+    data.copyFrom (bytes.begin(), (int) start, bytes.size());
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+}
+
+// A real FLAC file of the audio whose stream info then claims `claimedFrames` frames.
+inline void writeFlacClaiming (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                               juce::uint64 claimedFrames)
+{
+    writeAudio (juce::FlacAudioFormat(), file, audio, sampleRate);
+
+    // "fLaC", the block header, then the stream info, whose total length in frames is the
+    // low 4 bits of byte 21 and the 32 bits after them.
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    ASSERT_EQ (data.toString().substring (0, 4), "fLaC");
+    const auto lengthHighBits = (juce::uint8) ((data[21] & 0xf0) | ((claimedFrames >> 32) & 0x0f));
+    patchFile (file, "fLaC", 21, { lengthHighBits, (juce::uint8) (claimedFrames >> 24), (juce::uint8) (claimedFrames >> 16),
+                           (juce::uint8) (claimedFrames >> 8), (juce::uint8) claimedFrames });
+}
+
+// Files whose headers claim far more audio than they hold, and the frames each holds (0
+// when it holds no sound at all). Each is small, whatever it claims.
+struct ClaimingFile
+{
+    const char* name;
+    std::function<void (const juce::File&)> write;
+    int heldFrames;
+};
+
+inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
+{
+    return {
+        // 108 bytes claiming 22 s of eight channels at 384 kHz.
+        { "claims-22s.wav", [] (const juce::File& f) { writeWavHeader (f, 8, 384000, 8u * 2u * (1u << 23)); }, 0 },
+        { "claims-22s.aiff", [] (const juce::File& f) { writeAiffHeader (f, 8, 384000, 1u << 23); }, 0 },
+        // Half a second that claims 2^26 frames (349.5 s at 192 kHz).
+        { "claims-349s.flac", [] (const juce::File& f) { writeFlacClaiming (f, constant (96000), 192000.0, 1u << 26); }, 96000 },
+        // Cut off right after its stream info, inside the next block, so that no sound follows.
+        { "cut-in-header.flac", [] (const juce::File& f)
+          {
+              writeFlacClaiming (f, constant (96000), 192000.0, 1u << 26);
+              ASSERT_TRUE (f.getSize() > 50);
+              juce::MemoryBlock data;
+              ASSERT_TRUE (f.loadFileAsData (data));
+              ASSERT_TRUE (f.replaceWithData (data.getData(), 50));
+          }, 0 },
+        // A recording cut off after one of the two seconds its header announces.
+        { "cut-short.wav", [] (const juce::File& f)
+          {
+              writeWav (f, constant (44100), 44100.0);
+              // The data chunk's size, after its name.
+              const juce::uint32 claimed = 2u * 88200u;
+              patchFile (f, "data", 4, { (juce::uint8) claimed, (juce::uint8) (claimed >> 8), (juce::uint8) (claimed >> 16),
+                                  (juce::uint8) (claimed >> 24) });
+          }, 44100 },
+    };
+}
+
+// A FIFO in the file system (named pipe): opening it to read waits for a writer.
+inline void makeFifo (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0) << file.getFullPathName();
+}
+
+// Opens a FIFO for writing whenever someone waits to read it, and closes it at once: code
+// that should never have opened it then reads an empty file instead of waiting forever.
+class FifoUnblocker : private juce::Thread
+{
+public:
+    explicit FifoUnblocker (const juce::File& fifo) : juce::Thread ("FIFO unblocker"), path (fifo.getFullPathName())
+    {
+        startThread();
+    }
+
+    ~FifoUnblocker() override { stopThread (2000); }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            // Succeeds only while a reader has the FIFO open.
+            const int descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (descriptor >= 0)
+                ::close (descriptor);
+            wait (5);
+        }
+    }
+
+    juce::String path;
+};
 
 // Reads a whole audio file back, or gives an empty buffer and rate 0.
 struct ReadBack

@@ -1,7 +1,9 @@
 // The editor's 30 Hz polling: meters, the no-signal warning, the sidechain notices, the track
 // name and the sequencer's playhead, tick by tick; then the editor on a processor that runs
-// on its own thread as a host runs it, and the standalone app playing its default samples.
+// on its own thread as a host runs it, and the standalone app playing its default samples
+// and telling which files its player cannot hold.
 
+#include "AudioFileFixtures.h"
 #include "EditorFixtures.h"
 #include "TestSignals.h"
 #include "panels/AudioTabTestAccess.h"
@@ -353,4 +355,49 @@ TEST_F (PluginEditor, TheStandaloneAppPlaysItsDefaultSamplesBlended)
     mouse.clickCentre (access.playButton());
     EXPECT_EQ (processor.playMode.load(), 1);
     EXPECT_EQ (processor.playPosition.load(), 0);
+}
+
+TEST_F (PluginEditor, TheStandaloneAppPlaysAFileOrSaysWhyNotAtEveryDeviceRate)
+{
+    EditorRig rig (Wrapper::standalone);
+    const auto access = rig.access();
+    auto& processor = *rig.processor;
+    auto& tab = access.audioTab1();
+    const auto label = [&tab] { return TabAccess::label (tab).getText(); };
+    const auto prepare = [&processor] (double rate)
+    {
+        processor.setRateAndBufferSizeDetails (rate, 512);
+        processor.prepareToPlay (rate, 512);
+    };
+
+    // A player that holds one second at 96 kHz; the tab's own limits allow far more.
+    processor.playbackSampleLimit = 96000;
+    prepare (96000.0);
+    audiofiles::TemporaryFolder base;
+    audiofiles::writeConstantWav (base / "one-second.wav", 8000, 8000.0);
+    audiofiles::writeConstantWav (base / "three-seconds.wav", 24000, 8000.0);
+
+    tab.loadFile (base / "one-second.wav");
+    access.tick();
+    EXPECT_EQ (label(), "one-second");
+    EXPECT_EQ (processor.getFile1Length(), 96000);
+
+    // The device's rate goes up: the file no longer fits, and the tab says why it is silent.
+    prepare (192000.0);
+    access.tick();
+    EXPECT_EQ (processor.getFile1Length(), 0);
+    EXPECT_EQ (label(), "one-second (not played: too large for the player at the device's rate of 192 kHz)");
+
+    // Back down, it plays again.
+    prepare (44100.0);
+    access.tick();
+    EXPECT_EQ (processor.getFile1Length(), 44100);
+    EXPECT_EQ (label(), "one-second");
+
+    // A file that does not fit at the rate in force is refused, and the one before plays on.
+    tab.loadFile (base / "three-seconds.wav");
+    access.tick();
+    EXPECT_EQ (label(), "Not loaded: \"three-seconds.wav\" is too large for the player at the device's rate of 44.1 kHz");
+    EXPECT_EQ (processor.getFile1Length(), 44100);
+    EXPECT_EQ (TabAccess::loadedSamples (tab), 8000);
 }

@@ -381,6 +381,32 @@ TEST_F (StandalonePlayer, DownsampledFilesKeepTheirPitch)
                    .getNumSamples(), 0);
 }
 
+TEST_F (StandalonePlayer, PlaysEveryFileItSaysItCanHoldAndFlagsTheOthers)
+{
+    // At most 96000 samples over all channels at the device's 48 kHz.
+    processor->playbackSampleLimit = 96000;
+    struct Case { int channels; int frames; double rate; bool fits; };
+    const Case cases[] {
+        { 1, 96000, kDeviceRate, true },
+        { 1, 96001, kDeviceRate, false },
+        { 2, 24000, 24000.0, true },   // 48000 frames at the device's rate
+        { 2, 24001, 24000.0, false },
+        { 8, 2000, 8000.0, true },     // 12000 frames of eight channels
+        { 8, 2001, 8000.0, false },
+        { 1, 1, 384000.0, true },      // never shorter than one frame
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (processor->canPlayFile (c.channels, c.frames, c.rate), c.fits)
+            << c.channels << " x " << c.frames << " at " << c.rate;
+        processor->setFileBuffer1 (testsignals::dc (c.channels, c.frames, 0.5f), c.rate);
+        EXPECT_EQ (processor->getFile1Length() > 0, c.fits) << c.channels << " x " << c.frames << " at " << c.rate;
+        EXPECT_EQ (processor->isFileTooLargeAtDeviceRate (0), ! c.fits);
+        EXPECT_FALSE (processor->isFileTooLargeAtDeviceRate (1));
+    }
+}
+
 TEST_F (StandalonePlayer, ABlockWhileTheEditorHoldsTheFileLockIsSilentAndKeepsThePosition)
 {
     processor->setFileBuffer1 (positionRamp (1, 5000), kDeviceRate);

@@ -10,11 +10,15 @@ namespace
 // so that touching them never allocates.
 thread_local bool countingAllocations = false;
 thread_local int allocationCount = 0;
+thread_local std::size_t allocatedBytes = 0;
 
-void noteAllocation() noexcept
+void noteAllocation (std::size_t size) noexcept
 {
     if (countingAllocations)
+    {
         ++allocationCount;
+        allocatedBytes += size;
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,7 +30,7 @@ constexpr bool countsEveryMalloc = false;
 void* allocate (std::size_t size)
 {
     if (! countsEveryMalloc)
-        noteAllocation();
+        noteAllocation (size);
 
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -36,7 +40,7 @@ void* allocate (std::size_t size)
 void* allocateNoThrow (std::size_t size) noexcept
 {
     if (! countsEveryMalloc)
-        noteAllocation();
+        noteAllocation (size);
     return std::malloc (size == 0 ? 1 : size);
 }
 } // namespace
@@ -48,7 +52,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (co
 
 namespace
 {
-void onSanitizerMalloc (const volatile void*, std::size_t) { noteAllocation(); }
+void onSanitizerMalloc (const volatile void*, std::size_t size) { noteAllocation (size); }
 void onSanitizerFree (const volatile void*) {}
 
 // The runtime takes the pair only with both hooks set.
@@ -70,9 +74,11 @@ void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p)
 ScopedAllocationCounter::ScopedAllocationCounter()
 {
     allocationCount = 0;
+    allocatedBytes = 0;
     countingAllocations = true;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter() { countingAllocations = false; }
 
 int ScopedAllocationCounter::count() const { return allocationCount; }
+std::size_t ScopedAllocationCounter::bytes() const { return allocatedBytes; }

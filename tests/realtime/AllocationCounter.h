@@ -1,6 +1,9 @@
 #pragma once
 
-// Counts the heap allocations made on the calling thread while a counter is alive.
+#include <cstddef>
+
+// Counts the heap allocations made on the calling thread while a counter is alive, and the
+// bytes they asked for.
 // The global operator new and delete of this test program are replaced to do it; in a
 // build with AddressSanitizer every malloc-family call (JUCE's HeapBlock, FFTW's plans)
 // is counted as well, through the sanitizer's allocation hook.
@@ -11,6 +14,7 @@ public:
     ~ScopedAllocationCounter();
 
     int count() const;
+    std::size_t bytes() const;
 
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;

@@ -26,6 +26,7 @@ TEST (AllocationCounter, CountsNewOnItsOwnThreadOnly)
         stage.store (1);
         while (stage.load() != 2) {}
         EXPECT_EQ (counter.count(), 2);
+        EXPECT_EQ (counter.bytes(), sizeof (int) + 64 * sizeof (float));
     }
     other.join();
 }
@@ -37,5 +38,6 @@ TEST (AllocationCounter, CountsMallocInSanitizerBuilds)
     void* volatile p = std::malloc (32);
     std::free (p);
     EXPECT_EQ (counter.count(), 1);
+    EXPECT_EQ (counter.bytes(), 32u);
 }
 #endif

@@ -2,8 +2,12 @@
 #include "AudioTabTestAccess.h"
 #include "EditorTestSupport.h"
 
+#include "TestSignals.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <vector>
 
 namespace
@@ -145,7 +149,14 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
         { "huge.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 1, 44100, 0xfffffffeu); }, "longer than 10 minutes" },
         // Eight channels of nine minutes at 48 kHz fit the length but not the memory.
         { "too-large.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 8, 48000, 8u * 2u * 48000u * 540u); }, "too large" },
+        // Opening these to read would wait for a writer, or read a device without end.
+        { "pipe.wav", audiofiles::makeFifo, "is not a regular file" },
+        { "zero.wav", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, "is not a regular file" },
+        { "folder.wav", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, "is not a regular file" },
     };
+
+    // Should the pipe be opened after all, the test fails instead of waiting for ever.
+    audiofiles::FifoUnblocker unblocker (base / "pipe.wav");
 
     for (const auto& c : cases)
     {
@@ -160,11 +171,148 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
         EXPECT_EQ (Access::currentFileIndex (tab), 0) << c.name;
     }
 
+    tab.loadFile (juce::File ("/dev/zero"));
+    EXPECT_EQ (labelText(), "Not loaded: \"zero\" is not a regular file");
+    EXPECT_EQ (loads.size(), 1u);
+
     // Ten minutes exactly is still fine.
     audiofiles::writeConstantWav (base / "ten-minutes.wav", 600 * 8000, 8000.0);
     tab.loadFile (base / "ten-minutes.wav");
     EXPECT_EQ (lastLoadedLength(), 600 * 8000);
     EXPECT_EQ (labelText(), "ten-minutes");
+}
+
+TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
+{
+    for (const auto& c : audiofiles::filesClaimingMoreThanTheyHold())
+    {
+        const auto file = base / c.name;
+        c.write (file);
+        const auto loadsBefore = loads.size();
+
+        const auto start = std::chrono::steady_clock::now();
+        tab.loadFile (file);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT (elapsed.count(), 1.0) << c.name << " (" << file.getSize() << " bytes)";
+
+        if (c.heldFrames == 0)
+        {
+            EXPECT_EQ (labelText(), "Not loaded: \"" + juce::String (c.name) + "\" holds no audio");
+            EXPECT_EQ (loads.size(), loadsBefore) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (lastLoadedLength(), c.heldFrames) << c.name;
+            EXPECT_TRUE (labelText().startsWith (file.getFileNameWithoutExtension() + " (ends after "))
+                << labelText();
+        }
+    }
+    EXPECT_EQ (labelText(), "cut-short (ends after 1.0 s of the 2.0 s its header claims)");
+
+    // Files that hold what they claim load whole in every format, digital silence at their
+    // end included, also past the first chunks read.
+    auto sound = testsignals::noise (2, 100000, 7, 0.5f);
+    sound.clear (60000, 40000);
+    struct Honest { const char* name; std::function<void (const juce::File&)> write; };
+    const Honest honestFiles[] {
+        { "honest.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, sound, 44100.0); } },
+        { "honest.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0); } },
+        { "honest.flac", [&] (const juce::File& f) { audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0); } },
+        { "honest.ogg", [&] (const juce::File& f) { audiofiles::writeAudio (juce::OggVorbisAudioFormat(), f, sound, 44100.0); } },
+    };
+    for (const auto& honest : honestFiles)
+    {
+        const auto file = base / honest.name;
+        honest.write (file);
+        tab.loadFile (file);
+        EXPECT_EQ (lastLoadedLength(), 100000) << honest.name;
+        EXPECT_EQ (labelText(), "honest") << honest.name;
+    }
+}
+
+TEST_F (AudioTab, SilencesSamplesThatAreNotNumbersOrFarBeyondFullScaleAndSaysHowMany)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Bad { int channel, index; float value; };
+    struct Case { const char* name; std::vector<Bad> bad; const char* label; };
+    const Case cases[] {
+        { "one.wav", { { 1, 5, nan } }, "one (1 sample was not a number; played as silence)" },
+        { "three.wav", { { 0, 0, nan }, { 1, 20, inf }, { 0, 999, -inf } }, "three (3 samples were not numbers; played as silence)" },
+        // Far beyond full scale a float is damage too: resampled or blended, it could overflow.
+        { "huge.wav", { { 0, 7, 1.0e30f }, { 1, 8, -2000.0f }, { 1, 9, nan } },
+          "huge (1 sample was not a number and 2 samples were far beyond full scale; played as silence)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto audio = testsignals::dc (2, 1000, 0.5f);
+        for (const auto& bad : c.bad)
+            audio.setSample (bad.channel, bad.index, bad.value);
+        audiofiles::writeWav (samples.getChildFile (c.name), audio, 48000.0, 32);
+
+        juce::AudioBuffer<float> handedOver;
+        tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double) { handedOver.makeCopyOf (buffer); };
+        tab.loadFile (samples.getChildFile (c.name));
+
+        EXPECT_EQ (labelText(), c.label);
+        ASSERT_EQ (handedOver.getNumSamples(), 1000);
+        for (const auto& bad : c.bad)
+            EXPECT_EQ (handedOver.getSample (bad.channel, bad.index), 0.0f) << c.name;
+        EXPECT_TRUE (testsignals::allFinite (handedOver)) << c.name;
+        EXPECT_EQ (handedOver.getSample (1, 500), 0.5f);
+    }
+}
+
+TEST_F (AudioTab, ARefusalStandsAWhileThenTheFileStillLoadedIsNamedAgain)
+{
+    audiofiles::writeConstantWav (samples.getChildFile ("good.wav"), 300);
+    ASSERT_TRUE ((base / "text.wav").replaceWithText ("no audio in here"));
+    tab.selectSampleByName ("good");
+    tab.setPlayerNote ("as the player says");
+    EXPECT_EQ (labelText(), "good (as the player says)");
+
+    tab.loadFile (base / "text.wav");
+    EXPECT_TRUE (labelText().startsWith ("Not loaded: \"text.wav\"")) << labelText();
+
+    const auto shown = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (editortest::pumpUntil ([this] { return ! labelText().startsWith ("Not loaded"); },
+                                        AudioTabComponent::messageMilliseconds + 2000));
+    // JUCE's timers may fire a little early.
+    EXPECT_GE (juce::Time::getMillisecondCounter() - shown, (juce::uint32) AudioTabComponent::messageMilliseconds - 250);
+    EXPECT_EQ (labelText(), "good (as the player says)");
+    EXPECT_EQ (Access::loadedSamples (tab), 300);
+
+    tab.setPlayerNote ({});
+    EXPECT_EQ (labelText(), "good");
+}
+
+TEST_F (AudioTab, ListsAudioFilesWhateverTheCaseOfTheirExtensionAndNothingButFiles)
+{
+    // Files from another system, a link to a file elsewhere, and what is no file at all.
+    audiofiles::writeConstantWav (samples.getChildFile ("LOOP.WAV"), 100);
+    audiofiles::writeAudio (juce::FlacAudioFormat(), samples.getChildFile ("Pad.Flac"), audiofiles::constant (200), 44100.0);
+    audiofiles::writeConstantWav (samples.getChildFile ("a.wav"), 300);
+    audiofiles::writeConstantWav (base / "elsewhere.wav", 400);
+    ASSERT_TRUE ((base / "elsewhere.wav").createSymbolicLink (samples.getChildFile ("link.wav"), true));
+    audiofiles::makeFifo (samples.getChildFile ("pipe.wav"));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (samples.getChildFile ("zero.flac"), true));
+    ASSERT_TRUE (samples.getChildFile ("notes.TXT").replaceWithText ("not a sample"));
+    audiofiles::FifoUnblocker unblocker (samples.getChildFile ("pipe.wav"));
+
+    editortest::OnDesktop onDesktop (tab);
+    editortest::Mouse mouse;
+
+    // Sorted by path as before, letter case included: upper case first.
+    struct Step { const char* label; int length; };
+    const Step steps[] { { "LOOP", 100 }, { "Pad", 200 }, { "a", 300 }, { "link", 400 }, { "LOOP", 100 } };
+    for (const auto& step : steps)
+    {
+        mouse.clickCentre (Access::nextButton (tab));
+        EXPECT_EQ (labelText(), step.label);
+        EXPECT_EQ (lastLoadedLength(), step.length) << step.label;
+    }
+    EXPECT_EQ (loads.size(), std::size (steps));
 }
 
 TEST_F (AudioTab, SteppingGoesOnPastAFileThatCannotBeRead)
