@@ -49,11 +49,12 @@ public:
 private:
     float valueFromText (const juce::String& text) const
     {
-        return holdsFiniteNumber (text) ? text.getFloatValue() : get();
+        const auto value = text.getFloatValue();
+        return startsWithNumber (text) && std::isfinite (value) ? value : get();
     }
 
-    // A number at the start (JUCE reads it and ignores what follows, such as a unit), finite.
-    static bool holdsFiniteNumber (const juce::String& text)
+    // JUCE reads the number at the start and ignores what follows, such as a unit.
+    static bool startsWithNumber (const juce::String& text)
     {
         auto number = text.trimStart();
         if (number.startsWithChar ('+') || number.startsWithChar ('-'))
@@ -61,7 +62,7 @@ private:
         if (number.startsWithChar ('.'))
             number = number.substring (1);
 
-        return juce::CharacterFunctions::isDigit (number[0]) && std::isfinite (text.getFloatValue());
+        return juce::CharacterFunctions::isDigit (number[0]);
     }
 };
 } // namespace
