@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/panels/AudioFileReading.h"
 #include "editor/panels/WaveformDisplayComponent.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -19,9 +20,10 @@ public:
     std::function<void (const juce::AudioBuffer<float>&, double)> onFileLoaded;
     std::function<void()> onPlay;
     std::function<void()> onStop;
-    // Asked before a file is read: why the player cannot take a file of this many channels,
-    // frames and sample rate (completing "Not loaded: <file> "), or an empty text when it can.
-    std::function<juce::String (int, juce::int64, double)> whyUnplayable;
+    // Asked once a file's frames are known: why the player cannot take a file of this many
+    // channels, frames and sample rate (completing "Not loaded: <file> "), or an empty text
+    // when it can.
+    audiofile::PlayabilityCheck whyUnplayable;
 
     // Shows the file controls (standalone) or the live-input note (plug-in).
     void setFileControlsVisible (bool visible);
@@ -49,31 +51,15 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Files beyond these are refused with a message: a corrupt header can claim any size,
-    // and the whole file is held in memory several times over (tab, player, resampled copy).
-    static constexpr int maxFileChannels = 8;
-    static constexpr double maxFileSeconds = 600.0;
-    static constexpr juce::int64 maxFileSamples = juce::int64 { 1 } << 26; // over all channels
-    static constexpr double minFileSampleRate = 8000.0;
-    static constexpr double maxFileSampleRate = 384000.0;
     // How long a message (a refused file, say) stands before the label names the loaded file again.
     static constexpr int messageMilliseconds = 2000;
 
 private:
     friend struct AudioTabComponentTestAccess;
 
-    struct ReadResult
-    {
-        juce::AudioBuffer<float> buffer;
-        double sampleRate = 0.0;
-        juce::String error;
-        // What the user should know about a file that was read: samples that were not
-        // numbers, or less audio than its header claims.
-        juce::StringArray notes;
-    };
-
-    ReadResult readWholeFile (const juce::File& file) const;
-    void takeLoadedFile (ReadResult& result, const juce::String& name);
+    // The file's audio, or in refusal the whole "Not loaded: ..." message.
+    audiofile::WholeFile readWholeFile (const juce::File& file) const;
+    void takeLoadedFile (audiofile::WholeFile& result, const juce::String& name);
 
     void togglePlayback();
     void openFileChooser();

@@ -13,9 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace audiofiles
@@ -80,22 +86,23 @@ inline void writeConstantWav (const juce::File& file, int length, double sampleR
     writeWav (file, constant (length, value), sampleRate);
 }
 
-// A 16-bit PCM WAV header whose data chunk claims `dataBytes` bytes, followed by a few
-// real bytes: what a truncated or corrupt file looks like to a reader.
-inline void writeWavHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 dataBytes)
+// A PCM WAV header (16-bit unless said otherwise) whose data chunk claims `dataBytes` bytes,
+// followed by a few real bytes: what a truncated or corrupt file looks like to a reader.
+inline void writeWavHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 dataBytes,
+                            int bitsPerSample = 16, int formatTag = 1)
 {
     juce::MemoryOutputStream out;
-    const int bytesPerFrame = 2 * channels;
+    const int bytesPerFrame = channels * ((bitsPerSample + 7) / 8);
     out.write ("RIFF", 4);
     out.writeInt ((int) (36 + juce::jmin<juce::uint32> (dataBytes, 64)));
     out.write ("WAVEfmt ", 8);
     out.writeInt (16);
-    out.writeShort (1); // PCM
+    out.writeShort ((short) formatTag);
     out.writeShort ((short) channels);
     out.writeInt (sampleRate);
     out.writeInt (sampleRate * bytesPerFrame);
     out.writeShort ((short) bytesPerFrame);
-    out.writeShort (16);
+    out.writeShort ((short) bitsPerSample);
     out.write ("data", 4);
     out.writeInt ((int) dataBytes);
     for (int i = 0; i < 64; ++i)
@@ -105,9 +112,17 @@ inline void writeWavHeader (const juce::File& file, int channels, int sampleRate
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
 
-// An AIFF header (16-bit) whose sound chunk claims `frames` frames, followed by a few zero
-// bytes: a corrupt AIFF file.
-inline void writeAiffHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 frames)
+// Makes a file `bytes` long without writing them: a sparse file that holds that many zero
+// bytes after whatever was written, at no cost in disk space.
+inline void extendTo (const juce::File& file, juce::int64 bytes)
+{
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) bytes), 0) << file.getFullPathName();
+}
+
+// An AIFF header (16-bit unless said otherwise) whose sound chunk claims `frames` frames,
+// followed by a few zero bytes: a corrupt AIFF file.
+inline void writeAiffHeader (const juce::File& file, int channels, int sampleRate, juce::uint32 frames,
+                             int bitsPerSample = 16)
 {
     // The sample rate as an 80-bit extended float: exponent, then the mantissa with its
     // integer bit.
@@ -124,11 +139,11 @@ inline void writeAiffHeader (const juce::File& file, int channels, int sampleRat
     out.writeIntBigEndian (18);
     out.writeShortBigEndian ((short) channels);
     out.writeIntBigEndian ((int) frames);
-    out.writeShortBigEndian (16);
+    out.writeShortBigEndian ((short) bitsPerSample);
     out.writeShortBigEndian ((short) (16383 + exponent));
     out.writeInt64BigEndian ((juce::int64) mantissa);
     out.write ("SSND", 4);
-    out.writeIntBigEndian ((int) (8 + frames * (juce::uint32) channels * 2u));
+    out.writeIntBigEndian ((int) (8 + frames * (juce::uint32) (channels * ((bitsPerSample + 7) / 8))));
     out.writeIntBigEndian (0);
     out.writeIntBigEndian (0);
     for (int i = 0; i < dataBytes; ++i)
@@ -170,13 +185,14 @@ inline void writeFlacClaiming (const juce::File& file, const juce::AudioBuffer<f
                            (juce::uint8) (claimedFrames >> 8), (juce::uint8) claimedFrames });
 }
 
-// Files whose headers claim far more audio than they hold, and the frames each holds (0
-// when it holds no sound at all). Each is small, whatever it claims.
+// Files whose headers claim far more audio than they hold, the frames each holds (0 when it
+// holds no sound at all) and the tab's label once it is loaded. Each is small, whatever it claims.
 struct ClaimingFile
 {
     const char* name;
     std::function<void (const juce::File&)> write;
     int heldFrames;
+    const char* label = "";
 };
 
 inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
@@ -186,7 +202,8 @@ inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
         { "claims-22s.wav", [] (const juce::File& f) { writeWavHeader (f, 8, 384000, 8u * 2u * (1u << 23)); }, 0 },
         { "claims-22s.aiff", [] (const juce::File& f) { writeAiffHeader (f, 8, 384000, 1u << 23); }, 0 },
         // Half a second that claims 2^26 frames (349.5 s at 192 kHz).
-        { "claims-349s.flac", [] (const juce::File& f) { writeFlacClaiming (f, constant (96000), 192000.0, 1u << 26); }, 96000 },
+        { "claims-349s.flac", [] (const juce::File& f) { writeFlacClaiming (f, constant (96000), 192000.0, 1u << 26); }, 96000,
+          "claims-349s (ends after 0.5 s of the 349.5 s its header claims)" },
         // Cut off right after its stream info, inside the next block, so that no sound follows.
         { "cut-in-header.flac", [] (const juce::File& f)
           {
@@ -204,9 +221,113 @@ inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
               const juce::uint32 claimed = 2u * 88200u;
               patchFile (f, "data", 4, { (juce::uint8) claimed, (juce::uint8) (claimed >> 8), (juce::uint8) (claimed >> 16),
                                   (juce::uint8) (claimed >> 24) });
-          }, 44100 },
+          }, 44100, "cut-short (ends after 1.0 s of the 2.0 s its header claims)" },
+        // What a writer that cannot seek back leaves (a recording to a pipe): every size all
+        // ones, over one second of audio.
+        { "streamed.wav", [] (const juce::File& f)
+          {
+              writeWav (f, constant (48000), 48000.0);
+              patchFile (f, "RIFF", 4, { 0xff, 0xff, 0xff, 0xff });
+              patchFile (f, "data", 4, { 0xff, 0xff, 0xff, 0xff });
+          }, 48000, "streamed (ends after 1.0 s of the 44739.2 s its header claims)" },
+        // One second at 8 kHz claiming one and a half: less than the blocks a decoder is read in.
+        { "claims-1.5s.flac", [] (const juce::File& f) { writeFlacClaiming (f, constant (8000), 8000.0, 12000); }, 8000,
+          "claims-1.5s (ends after 1.0 s of the 1.5 s its header claims)" },
     };
 }
+
+// The audio in the format, followed by one more chunk that claims `claimedBytes` and holds
+// `body`, its container's size grown by the claim: metadata after the audio that a copy cut
+// short, or that was doctored.
+inline void writeWithTrailingChunk (juce::AudioFormat&& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                                    double sampleRate, const char* id, juce::uint32 claimedBytes,
+                                    std::initializer_list<juce::uint8> body)
+{
+    writeAudio (std::move (format), file, audio, sampleRate);
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    const bool bigEndian = data.toString().startsWith ("FORM");
+    const auto containerBytes = (juce::uint32) juce::jmin<juce::uint64> (data.getSize() + claimedBytes, 0xffffffffu);
+    {
+        juce::MemoryOutputStream out (data, true);
+        out.write (id, 4);
+        bigEndian ? out.writeIntBigEndian ((int) claimedBytes) : out.writeInt ((int) claimedBytes);
+        for (auto byte : body)
+            out.writeByte ((char) byte);
+    }
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+    // The container's size, after its name.
+    const auto b = [containerBytes] (int shift) { return (juce::uint8) (containerBytes >> shift); };
+    if (bigEndian)
+        patchFile (file, "FORM", 4, { b (24), b (16), b (8), b (0) });
+    else
+        patchFile (file, "RIFF", 4, { b (0), b (8), b (16), b (24) });
+}
+
+// Files whose audio is intact but whose metadata chunks JUCE's readers would trust: each holds
+// the given second of audio in 16 bits, and a few bytes more.
+struct DoctoredFile
+{
+    const char* name;
+    std::function<void (const juce::File&, const juce::AudioBuffer<float>&, double)> write;
+};
+
+inline std::vector<DoctoredFile> filesWithDoctoredChunks()
+{
+    return {
+        // A cue-labelled recording cut off in a copy: the list of labels claims 4096 bytes and
+        // ends after its type.
+        { "cut-labels.wav", [] (const juce::File& f, const juce::AudioBuffer<float>& audio, double rate)
+          { writeWithTrailingChunk (juce::WavAudioFormat(), f, audio, rate, "LIST", 4096, { 'a', 'd', 't', 'l' }); } },
+        // Cue points: 64 MiB and 2^31 - 1 of them claimed, four bytes held.
+        { "cue-points.wav", [] (const juce::File& f, const juce::AudioBuffer<float>& audio, double rate)
+          { writeWithTrailingChunk (juce::WavAudioFormat(), f, audio, rate, "cue ", 64u << 20, { 0xff, 0xff, 0xff, 0x7f }); } },
+        // An instrument chunk claiming 2 GiB.
+        { "instrument.aiff", [] (const juce::File& f, const juce::AudioBuffer<float>& audio, double rate)
+          { writeWithTrailingChunk (juce::AiffAudioFormat(), f, audio, rate, "INST", 0x7fffffff, { 60, 0, 0, 127, 0, 127 }); } },
+    };
+}
+
+// Ends the test program, naming what hung, when a step outlasts a limit far beyond what it
+// needs: a hang then fails the test instead of keeping it from ever ending.
+class HangGuard
+{
+public:
+    HangGuard (juce::String whatRuns, int limitSeconds)
+        : what (std::move (whatRuns)),
+          watcher ([this, limitSeconds]
+          {
+              std::unique_lock<std::mutex> lock (mutex);
+              if (! finished.wait_for (lock, std::chrono::seconds (limitSeconds), [this] { return done; }))
+              {
+                  std::fprintf (stderr, "Hung for %d s: %s\n", limitSeconds, what.toRawUTF8());
+                  std::abort();
+              }
+          })
+    {
+    }
+
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            done = true;
+        }
+        finished.notify_one();
+        watcher.join();
+    }
+
+private:
+    juce::String what;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watcher;
+
+    JUCE_DECLARE_NON_COPYABLE (HangGuard)
+};
 
 // A FIFO in the file system (named pipe): opening it to read waits for a writer.
 inline void makeFifo (const juce::File& file)

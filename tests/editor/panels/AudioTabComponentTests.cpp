@@ -7,12 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 namespace
 {
 using Access = AudioTabComponentTestAccess;
+
+// A 16-bit WAV that holds the frames it claims, zeros not written to disk.
+void writeSparseWav (const juce::File& file, int channels, int sampleRate, juce::int64 frames)
+{
+    const auto dataBytes = frames * channels * 2;
+    audiofiles::writeWavHeader (file, channels, sampleRate, (juce::uint32) dataBytes);
+    audiofiles::extendTo (file, 44 + dataBytes);
+}
 
 // Design size of a tab in the standalone layout: the editor's 720 x 602 tab area.
 constexpr int kTabWidth = 720;
@@ -145,10 +155,24 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
         { "no-frames.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 44100, 0); }, "holds no audio" },
         { "nine-channels.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 9, 44100, 9 * 2 * 100); }, "has 9 channels" },
         { "low-rate.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 1, 1000, 200); }, "unsupported sample rate" },
-        // A corrupt header claiming two billion frames: refused before anything is allocated.
-        { "huge.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 1, 44100, 0xfffffffeu); }, "longer than 10 minutes" },
+        // Files that hold what they claim, as sparse files: refused before anything is read.
+        { "long.wav", [] (const juce::File& f) { writeSparseWav (f, 1, 8000, 600 * 8000 + 1); }, "longer than 10 minutes" },
         // Eight channels of nine minutes at 48 kHz fit the length but not the memory.
-        { "too-large.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 8, 48000, 8u * 2u * 48000u * 540u); }, "too large" },
+        { "too-large.wav", [] (const juce::File& f) { writeSparseWav (f, 8, 48000, 540 * 48000); }, "too large" },
+        // A decoded format is measured by what it decodes to.
+        { "long.flac", [] (const juce::File& f)
+          { audiofiles::writeAudio (juce::FlacAudioFormat(), f, audiofiles::constant (600 * 8000 + 1, 0.0f), 8000.0); },
+          "longer than 10 minutes" },
+        // Depths and encodings JUCE's readers leave undecoded, writing nothing into the buffer.
+        { "7-bit.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 48000, 64, 7); },
+          "holds 7-bit samples, which cannot be read (8, 16, 24 and 32-bit integer and 32-bit float samples can)" },
+        { "12-bit.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 48000, 64, 12); }, "holds 12-bit samples" },
+        { "12-bit.aiff", [] (const juce::File& f) { audiofiles::writeAiffHeader (f, 2, 48000, 16, 12); }, "holds 12-bit samples" },
+        { "64-bit.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 48000, 64, 64, 3); }, "holds 64-bit float samples" },
+        { "adpcm.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 48000, 64, 4, 2); },
+          "holds audio in an encoding that cannot be read" },
+        // Listed a while ago, deleted since.
+        { "gone.wav", [] (const juce::File&) {}, "is no longer there" },
         // Opening these to read would wait for a writer, or read a device without end.
         { "pipe.wav", audiofiles::makeFifo, "is not a regular file" },
         { "zero.wav", [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); }, "is not a regular file" },
@@ -203,11 +227,9 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         else
         {
             EXPECT_EQ (lastLoadedLength(), c.heldFrames) << c.name;
-            EXPECT_TRUE (labelText().startsWith (file.getFileNameWithoutExtension() + " (ends after "))
-                << labelText();
+            EXPECT_EQ (labelText(), c.label);
         }
     }
-    EXPECT_EQ (labelText(), "cut-short (ends after 1.0 s of the 2.0 s its header claims)");
 
     // Files that hold what they claim load whole in every format, digital silence at their
     // end included, also past the first chunks read.
@@ -227,6 +249,35 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         tab.loadFile (file);
         EXPECT_EQ (lastLoadedLength(), 100000) << honest.name;
         EXPECT_EQ (labelText(), "honest") << honest.name;
+    }
+}
+
+TEST_F (AudioTab, PlaysTheAudioOfAFileWhoseMetadataChunksAreCutOrDoctored)
+{
+    // In 16 bits, as the files hold it.
+    auto audio = testsignals::noise (2, 48000, 11, 0.5f);
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (c, i, std::round (audio.getSample (c, i) * 32768.0f) / 32768.0f);
+
+    for (const auto& doctored : audiofiles::filesWithDoctoredChunks())
+    {
+        const auto file = base / doctored.name;
+        doctored.write (file, audio, 48000.0);
+
+        juce::AudioBuffer<float> handedOver;
+        tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double) { handedOver.makeCopyOf (buffer); };
+        {
+            const audiofiles::HangGuard guard (doctored.name, 60);
+            tab.loadFile (file);
+        }
+
+        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension());
+        ASSERT_EQ (handedOver.getNumChannels(), 2) << doctored.name;
+        ASSERT_EQ (handedOver.getNumSamples(), 48000) << doctored.name;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (handedOver.getReadPointer (c), audio.getReadPointer (c), 48000 * sizeof (float)), 0)
+                << doctored.name << " channel " << c;
     }
 }
 
