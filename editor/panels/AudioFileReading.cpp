@@ -31,7 +31,6 @@ struct StoredLayout
     juce::int64 audioStart = 0;
     juce::int64 audioBytes = 0;    // whole frames, no more than the file holds
     juce::int64 claimedFrames = 0; // as the file's header says
-    bool holdsOggVorbis = false;   // a WAV wrapping an Ogg Vorbis stream, which the Ogg reader reads
     juce::String refusal;
 };
 
@@ -173,12 +172,6 @@ StoredLayout walkWav (juce::InputStream& in)
     const bool integer = tag == 1 || (extensible && (guidIs (integerGuid) || guidIs (ambisonicGuid)));
     const bool floatingPoint = tag == 3 || (extensible && guidIs (floatGuid));
 
-    StoredLayout layout;
-    if (tag == 0x674f || tag == 0x6750 || tag == 0x6751 || tag == 0x676f || tag == 0x6770 || tag == 0x6771)
-    {
-        layout.holdsOggVorbis = true;
-        return layout;
-    }
     if (! integer && ! floatingPoint)
         return refusedLayout (undecodableEncoding);
     if (const auto reason = whyUndecodable (floatingPoint, bitsPerSample); reason.isNotEmpty())
@@ -186,6 +179,7 @@ StoredLayout walkWav (juce::InputStream& in)
     if (channels == 0)
         return refusedLayout ("holds no audio");
 
+    StoredLayout layout;
     placeAudio (layout, audio.body, claimedAudioBytes, fileBytes, channels * bitsPerSample / 8);
 
     const auto formatBytes = (int) format.getSize();
@@ -397,7 +391,6 @@ struct OpenedFile
 OpenedFile openFile (juce::AudioFormatManager& formats, const juce::File& file)
 {
     OpenedFile opened;
-    juce::OggVorbisAudioFormat oggVorbis; // for the Ogg Vorbis stream a WAV file may wrap, as JUCE does
     for (int i = 0; i < formats.getNumKnownFormats() && opened.reader == nullptr; ++i)
     {
         auto* format = formats.getKnownFormat (i);
@@ -425,16 +418,11 @@ OpenedFile openFile (juce::AudioFormatManager& formats, const juce::File& file)
                 continue;
             }
 
-            if (! layout.holdsOggVorbis)
-            {
-                opened.claimedFrames = layout.claimedFrames;
-                opened.reader.reset (format->createReaderFor (new SplicedStream (std::move (layout.header), std::move (fileStream),
-                                                                                 layout.audioStart, layout.audioBytes),
-                                                              true));
-                continue;
-            }
-
-            format = &oggVorbis;
+            opened.claimedFrames = layout.claimedFrames;
+            opened.reader.reset (format->createReaderFor (new SplicedStream (std::move (layout.header), std::move (fileStream),
+                                                                             layout.audioStart, layout.audioBytes),
+                                                          true));
+            continue;
         }
 
         // The format deletes the stream when it cannot read it.

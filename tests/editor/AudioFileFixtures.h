@@ -185,6 +185,46 @@ inline void writeFlacClaiming (const juce::File& file, const juce::AudioBuffer<f
                            (juce::uint8) (claimedFrames >> 8), (juce::uint8) claimedFrames });
 }
 
+// The bytes of a chunk in a file: its body, found by the chunk's name.
+inline juce::MemoryBlock chunkBody (const juce::MemoryBlock& fileData, const char* id)
+{
+    const auto* begin = static_cast<const char*> (fileData.getData());
+    const auto* end = begin + fileData.getSize();
+    const auto* found = std::search (begin, end, id, id + 4);
+    if (found + 8 > end)
+        return {};
+    const auto size = (size_t) juce::ByteOrder::littleEndianInt (found + 4);
+    return juce::MemoryBlock (found + 8, juce::jmin (size, (size_t) (end - found - 8)));
+}
+
+// An RF64 file (sizes in a ds64 chunk, as for files beyond 4 GiB) of the audio.
+inline void writeRf64 (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    writeWav (file, audio, sampleRate);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    const auto format = chunkBody (written, "fmt ");
+    const auto samples = chunkBody (written, "data");
+
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 ((juce::int64) (56 + format.getSize() + samples.getSize()));
+    out.writeInt64 ((juce::int64) samples.getSize());
+    out.writeInt64 (audio.getNumSamples());
+    out.writeInt (0); // table entries
+    out.write ("fmt ", 4);
+    out.writeInt ((int) format.getSize());
+    out << format;
+    out.write ("data", 4);
+    out.writeInt (-1);
+    out << samples;
+
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
 // Files whose headers claim far more audio than they hold, the frames each holds (0 when it
 // holds no sound at all) and the tab's label once it is loaded. Each is small, whatever it claims.
 struct ClaimingFile

@@ -232,23 +232,40 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
     }
 
     // Files that hold what they claim load whole in every format, digital silence at their
-    // end included, also past the first chunks read.
+    // end included, also past the first chunks read, with the audio JUCE's own reader reads.
     auto sound = testsignals::noise (2, 100000, 7, 0.5f);
     sound.clear (60000, 40000);
+    const auto threeChannels = testsignals::noise (3, 100000, 8, 0.5f);
     struct Honest { const char* name; std::function<void (const juce::File&)> write; };
     const Honest honestFiles[] {
         { "honest.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, sound, 44100.0); } },
         { "honest.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0); } },
         { "honest.flac", [&] (const juce::File& f) { audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0); } },
         { "honest.ogg", [&] (const juce::File& f) { audiofiles::writeAudio (juce::OggVorbisAudioFormat(), f, sound, 44100.0); } },
+        // Every way a WAV or AIFF file may lay out what JUCE's readers decode.
+        { "8-bit.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, sound, 44100.0, 8); } },
+        { "24-bit-extensible.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, threeChannels, 44100.0, 24); } },
+        { "float.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, sound, 44100.0, 32); } },
+        { "rf64.wav", [&] (const juce::File& f) { audiofiles::writeRf64 (f, sound, 44100.0); } },
+        { "24-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 24); } },
+        { "8-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 8); } },
     };
     for (const auto& honest : honestFiles)
     {
         const auto file = base / honest.name;
         honest.write (file);
+        juce::AudioBuffer<float> handedOver;
+        tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double) { handedOver.makeCopyOf (buffer); };
         tab.loadFile (file);
-        EXPECT_EQ (lastLoadedLength(), 100000) << honest.name;
-        EXPECT_EQ (labelText(), "honest") << honest.name;
+
+        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension()) << honest.name;
+        const auto direct = audiofiles::readWav (file).audio;
+        ASSERT_EQ (direct.getNumSamples(), 100000) << honest.name;
+        ASSERT_EQ (handedOver.getNumSamples(), 100000) << honest.name;
+        ASSERT_EQ (handedOver.getNumChannels(), direct.getNumChannels()) << honest.name;
+        for (int c = 0; c < direct.getNumChannels(); ++c)
+            EXPECT_EQ (std::memcmp (handedOver.getReadPointer (c), direct.getReadPointer (c), 100000 * sizeof (float)), 0)
+                << honest.name << " channel " << c;
     }
 }
 
