@@ -41,20 +41,23 @@ StoredLayout refusedLayout (const juce::String& reason)
     return layout;
 }
 
-// JUCE's readers decode these depths and leave the buffer as it was for any other.
-juce::String whyUndecodable (bool floatingPoint, int bitsPerSample)
+// Why JUCE's WAV and AIFF readers cannot read samples so described (they decode these
+// depths and leave the buffer as it was for any other), or an empty text when they can.
+juce::String whyUnreadable (bool integer, bool floatingPoint, int bitsPerSample, int channels)
 {
+    const juce::String whatCanBeRead ("(8, 16, 24 and 32-bit integer and 32-bit float samples can)");
+
+    if (! integer && ! floatingPoint)
+        return "holds audio in an encoding that cannot be read " + whatCanBeRead;
+
     const bool decodable = floatingPoint ? bitsPerSample == 32
                                          : (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
-    if (decodable)
-        return {};
+    if (! decodable)
+        return "holds " + juce::String (bitsPerSample) + "-bit " + (floatingPoint ? "float " : "")
+             + "samples, which cannot be read " + whatCanBeRead;
 
-    return "holds " + juce::String (bitsPerSample) + "-bit " + (floatingPoint ? "float " : "")
-         + "samples, which cannot be read (8, 16, 24 and 32-bit integer and 32-bit float samples can)";
+    return channels == 0 ? "holds no audio" : "";
 }
-
-const juce::String undecodableEncoding ("holds audio in an encoding that cannot be read (8, 16, 24 and 32-bit "
-                                        "integer and 32-bit float samples can)");
 
 // The sizes a header of ours declares are 32-bit; any file that needs more is refused for its
 // length anyway.
@@ -172,12 +175,8 @@ StoredLayout walkWav (juce::InputStream& in)
     const bool integer = tag == 1 || (extensible && (guidIs (integerGuid) || guidIs (ambisonicGuid)));
     const bool floatingPoint = tag == 3 || (extensible && guidIs (floatGuid));
 
-    if (! integer && ! floatingPoint)
-        return refusedLayout (undecodableEncoding);
-    if (const auto reason = whyUndecodable (floatingPoint, bitsPerSample); reason.isNotEmpty())
+    if (const auto reason = whyUnreadable (integer, floatingPoint, bitsPerSample, channels); reason.isNotEmpty())
         return refusedLayout (reason);
-    if (channels == 0)
-        return refusedLayout ("holds no audio");
 
     StoredLayout layout;
     placeAudio (layout, audio.body, claimedAudioBytes, fileBytes, channels * bitsPerSample / 8);
@@ -245,12 +244,8 @@ StoredLayout walkAiff (juce::InputStream& in)
 
     const bool integer = common.getSize() == 18 || compressionIs ("NONE") || compressionIs ("twos") || compressionIs ("sowt");
     const bool floatingPoint = compressionIs ("fl32") || compressionIs ("FL32");
-    if (! integer && ! floatingPoint)
-        return refusedLayout (undecodableEncoding);
-    if (const auto reason = whyUndecodable (floatingPoint, bitsPerSample); reason.isNotEmpty())
+    if (const auto reason = whyUnreadable (integer, floatingPoint, bitsPerSample, channels); reason.isNotEmpty())
         return refusedLayout (reason);
-    if (channels == 0)
-        return refusedLayout ("holds no audio");
 
     // The frame count claims the length, the sound chunk's size what it holds as well.
     const int bytesPerFrame = channels * bitsPerSample / 8;
