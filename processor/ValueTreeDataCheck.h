@@ -27,7 +27,12 @@ public:
     {
     }
 
-    bool holdsATree() { return next != nullptr && tree (0); }
+    // JUCE's reader looks each property up among those before it, and each new name up in its
+    // pool of names: a time quadratic in their number (1 MB of short names took 20 s). Private
+    // data is a few dozen bytes; far more is refused unread.
+    static constexpr size_t maxBytes = 64 * 1024;
+
+    bool holdsATree() { return next != nullptr && bytesLeft() <= maxBytes && tree (0); }
 
 private:
     // Trees and arrays within one another; JUCE's own private data is one tree without children.

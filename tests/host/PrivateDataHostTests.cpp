@@ -93,6 +93,17 @@ public:
         return *this;
     }
 
+    // Properties with names of their own and void values.
+    PrivateTree& voidProperties (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            out.writeString ("p" + juce::String (i));
+            out.writeCompressedInt (0);
+        }
+        return *this;
+    }
+
     // Arrays in arrays, each holding the next as its one element, the innermost a void value;
     // every size as JUCE would write it.
     PrivateTree& nestedArrays (int levels)
@@ -296,6 +307,8 @@ TEST_F (HostedPrivateData, PrivateDataIsReadOnlyWhenItsCountsFitItsBytes)
           false },
         { "arrays nested 100000 deep",
           PrivateTree().properties (2).bypassOn().name ("List").nestedArrays (100000).children (0).bytes(), false },
+        // Each property is looked up among those before it: time quadratic in their number.
+        { "20000 properties", PrivateTree().properties (20001).bypassOn().voidProperties (20000).children (0).bytes(), false },
     };
 
     const auto processorBlock = craftedstates::wrapBytes ("<Zantoria/>");
