@@ -32,9 +32,10 @@ juce::StringArray choiceTexts (ChoiceList list)
 
 namespace
 {
-// A float parameter whose text entry ignores what is not a finite number. JUCE's own reading
-// takes "nan" and "inf" as numbers (and text without one as 0), which a host's entry field
-// would set, and a NaN would then be saved; such text leaves the value as it is.
+// A float parameter whose text entry ignores text that does not start with a number in digits.
+// JUCE's own reading takes "nan" and "inf" as numbers (and text without one as 0), which a host's
+// entry field would set, and a NaN would then be saved; such text leaves the value as it is. A
+// number, however large, goes to the nearest end of the range.
 class FloatParameter : public juce::AudioParameterFloat
 {
 public:
@@ -49,8 +50,13 @@ public:
 private:
     float valueFromText (const juce::String& text) const
     {
-        const auto value = text.getFloatValue();
-        return startsWithNumber (text) && std::isfinite (value) ? value : get();
+        // Clamped while a double: as a float, a number beyond a float's range ("1e39") would be
+        // an infinity. One beyond a double's range ("1e999") reads as infinite and clamps too.
+        const auto value = text.getDoubleValue();
+        if (! startsWithNumber (text) || std::isnan (value))
+            return get();
+
+        return (float) juce::jlimit ((double) range.start, (double) range.end, value);
     }
 
     // JUCE reads the number at the start and ignores what follows, such as a unit.

@@ -3,8 +3,10 @@
 #include "editor/ThemePalette.h"
 #include "processor/ParameterReaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include <utility>
 
@@ -32,6 +34,57 @@ juce::Identifier stepProperty (int sequencer, int step)
     return juce::Identifier ((sequencer == 0 ? "s" : "m1s") + juce::String (step));
 }
 
+// The lead bytes of UTF-8's well-formed sequences, with the range allowed for the byte after
+// the lead (the later ones are 80..BF): the ranges exclude overlong forms, surrogates and code
+// points above U+10FFFF.
+struct Utf8LeadBytes
+{
+    juce::uint8 firstLead, lastLead;
+    int sequenceBytes;
+    juce::uint8 secondLow, secondHigh;
+};
+
+constexpr Utf8LeadBytes wellFormedUtf8[] {
+    { 0xc2, 0xdf, 2, 0x80, 0xbf },
+    { 0xe0, 0xe0, 3, 0xa0, 0xbf },
+    { 0xe1, 0xec, 3, 0x80, 0xbf },
+    { 0xed, 0xed, 3, 0x80, 0x9f },
+    { 0xee, 0xef, 3, 0x80, 0xbf },
+    { 0xf0, 0xf0, 4, 0x90, 0xbf },
+    { 0xf1, 0xf3, 4, 0x80, 0xbf },
+    { 0xf4, 0xf4, 4, 0x80, 0x8f },
+};
+
+// Whether the bytes, up to the first zero, are well-formed UTF-8: every character in its
+// shortest form, no surrogate, nothing above U+10FFFF, no sequence cut short.
+bool isWellFormedUtf8 (const char* text, int numBytes)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+
+    for (int i = 0; i < numBytes && bytes[i] != 0;)
+    {
+        if (bytes[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const auto* row = std::find_if (std::begin (wellFormedUtf8), std::end (wellFormedUtf8),
+                                        [lead = bytes[i]] (const auto& r) { return lead >= r.firstLead && lead <= r.lastLead; });
+        if (row == std::end (wellFormedUtf8) || numBytes - i < row->sequenceBytes)
+            return false;
+        if (bytes[i + 1] < row->secondLow || bytes[i + 1] > row->secondHigh)
+            return false;
+        for (int k = 2; k < row->sequenceBytes; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += row->sequenceBytes;
+    }
+
+    return true;
+}
+
 // The text juce::AudioProcessor::getXmlFromBinary would parse, or an empty string when the
 // block is not in copyXmlToBinary's wrapping (magic number, 32-bit length, UTF-8 text).
 juce::String xmlTextOf (const void* data, int sizeInBytes)
@@ -46,11 +99,12 @@ juce::String xmlTextOf (const void* data, int sizeInBytes)
     if (declaredLength <= 0)
         return {};
 
-    // Our saves are plain ASCII. In text that is not valid UTF-8 JUCE's parser steps over the
-    // byte after a lead byte unchecked, so it would not read the markup that NestingCheck reads.
+    // Our saves are plain ASCII. JUCE's parser decodes what is not well-formed UTF-8 as well (an
+    // overlong "C0 BC" reads as '<') and steps over the bytes a lead byte announces unchecked,
+    // so in such text it would not read the markup that NestingCheck reads byte by byte.
     const auto* text = static_cast<const char*> (data) + headerBytes;
     const auto textBytes = std::min (sizeInBytes - headerBytes, declaredLength);
-    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+    if (! isWellFormedUtf8 (text, textBytes))
         return {};
 
     return juce::String::fromUTF8 (text, textBytes);
@@ -64,8 +118,9 @@ juce::String xmlTextOf (const void* data, int sizeInBytes)
 class NestingCheck
 {
 public:
-    // The text must be the string the parser is given (JUCE re-encodes the block's UTF-8
-    // when it makes that string, turning overlong forms into plain ASCII).
+    // The text must be the string the parser is given, well-formed UTF-8 (JUCE copies the
+    // block's bytes into the string as they are): then every byte below 0x80 is the character
+    // the parser reads there, and no byte of a longer character is markup.
     explicit NestingCheck (const juce::String& text) : p (text.toRawUTF8()) {}
 
     bool nestsWithin (int maxDepth)

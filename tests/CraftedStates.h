@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace craftedstates
@@ -44,6 +45,14 @@ inline juce::MemoryBlock wrapBytes (const std::string& text, std::optional<juce:
         out.writeByte (0);
     }
     return block;
+}
+
+inline std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
 }
 
 inline juce::MemoryBlock wrap (const juce::String& xmlText, std::optional<juce::uint32> declaredLength = {})
@@ -127,6 +136,39 @@ inline std::vector<Case> cases()
     add ("a cut UTF-8 sequence in a value",
          wrapBytes ("<?xml version=\"1.0\"?><Zantoria><PARAM id=\"heat\" value=\"90\"/><Junk v=\"\xc3\"/></Zantoria>"),
          false);
+
+    // JUCE's parser decodes overlong forms: "C0 BC" is '<' to it, where a check reading bytes
+    // sees text. Hidden so, an instruction inside the root would never return, and nesting
+    // would pass any depth limit.
+    add ("an instruction inside the root behind an overlong '<', then text",
+         wrapBytes ("<Zantoria>\xc0\xbc?x?>a</Zantoria>"), false);
+    add ("nested 5000 elements deep behind overlong '<'",
+         wrapBytes ("<?xml version=\"1.0\"?><Zantoria><PARAM id=\"heat\" value=\"90\"/>" + repeated ("\xc0\xbc" "a>", 5000)
+                    + repeated ("</a>", 5000) + "</Zantoria>"),
+         false);
+
+    // Forms JUCE's decoder reads that are not UTF-8, each in an otherwise valid state.
+    const auto withNote = [] (const std::string& noteBytes)
+    {
+        return wrapBytes ("<?xml version=\"1.0\"?><Zantoria><PARAM id=\"heat\" value=\"90\"/><Note text=\"" + noteBytes
+                          + "\"/></Zantoria>");
+    };
+    const std::pair<const char*, const char*> illFormed[] {
+        { "an overlong two-byte form", "\xc0\xbc" },
+        { "an overlong three-byte form", "\xe0\x80\xbc" },
+        { "an overlong four-byte form", "\xf0\x80\x80\xbc" },
+        { "a high surrogate", "\xed\xa0\x80" },
+        { "a low surrogate", "\xed\xbf\xbf" },
+        { "a code point above U+10FFFF", "\xf4\x90\x80\x80" },
+        { "a lead byte above F4", "\xf5\x80\x80\x80" },
+    };
+    for (const auto& [name, bytes] : illFormed)
+        add (name, withNote (bytes), false);
+    // Well-formed characters at the edges of what is refused: U+0080, U+07FF, U+0800, U+D7FF and
+    // U+E000 beside the surrogates, U+FFFF, U+10000 and U+10FFFF.
+    add ("well-formed UTF-8 from U+0080 to U+10FFFF",
+         withNote ("\xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xef\xbf\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf"),
+         true, heatOnly (90.0f));
 
     add ("predefined and numeric references", wrap (document ("<PARAM id=\"h&#101;&#x61;t\" value=\"&#55;0\"/>")),
          true, heatOnly (70.0f));

@@ -2,6 +2,7 @@
 // a zero word, the private block, its 64-bit size, then the marker) has been tampered with.
 // A project file is outside input: none of these may crash the host or corrupt the instance.
 
+#include "CraftedStates.h"
 #include "HostedPlugin.h"
 #include "TestSignals.h"
 
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -44,6 +47,100 @@ juce::MemoryBlock lastBytesOf (const juce::MemoryBlock& chunk, size_t count)
 {
     return { static_cast<const char*> (chunk.getData()) + chunk.getSize() - count, count };
 }
+
+// A chunk as JUCE's wrapper lays it out: the processor's block, a zero word, the private data,
+// its size and the marker.
+juce::MemoryBlock chunkWith (const juce::MemoryBlock& processorBlock, const juce::MemoryBlock& privateData)
+{
+    juce::MemoryOutputStream out;
+    out << processorBlock;
+    out.writeInt64 (0);
+    out << privateData;
+    out.writeInt64 ((juce::int64) privateData.getSize());
+    out << privateDataMarker;
+    return out.getMemoryBlock();
+}
+
+// Private data in JUCE's binary value-tree format (a type, properties of a name and a value,
+// children), written piece by piece so that its counts and sizes can claim more than follows.
+class PrivateTree
+{
+public:
+    PrivateTree() { out.writeString (privateDataMarker); }
+
+    PrivateTree& properties (int count) { return compressedInt (count); }
+    PrivateTree& children (int count) { return compressedInt (count); }
+    PrivateTree& elements (int count) { return compressedInt (count); }
+
+    PrivateTree& name (const char* text)
+    {
+        out.writeString (text);
+        return *this;
+    }
+
+    // A value's declared size (the marker and what follows it) and its type marker.
+    PrivateTree& value (int declaredSize, juce::uint8 marker)
+    {
+        compressedInt (declaredSize);
+        out.writeByte ((char) marker);
+        return *this;
+    }
+
+    PrivateTree& bypassOn()
+    {
+        out.writeString ("Bypass");
+        juce::var (true).writeToStream (out);
+        return *this;
+    }
+
+    // Properties with names of their own and void values.
+    PrivateTree& voidProperties (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            out.writeString ("p" + juce::String (i));
+            out.writeCompressedInt (0);
+        }
+        return *this;
+    }
+
+    // Arrays in arrays, each holding the next as its one element, the innermost a void value;
+    // every size as JUCE would write it.
+    PrivateTree& nestedArrays (int levels)
+    {
+        std::vector<int> declaredSizes ((size_t) levels);
+        int inner = 1; // the void value: a size of 0
+        for (int level = levels; --level >= 0;)
+        {
+            declaredSizes[(size_t) level] = 1 + compressedIntBytes (1) + inner;
+            inner = compressedIntBytes (declaredSizes[(size_t) level]) + declaredSizes[(size_t) level];
+        }
+
+        for (const auto size : declaredSizes)
+            value (size, arrayMarker).elements (1);
+        return compressedInt (0);
+    }
+
+    juce::MemoryBlock bytes() const { return out.getMemoryBlock(); }
+
+    static constexpr juce::uint8 arrayMarker = 7, binaryMarker = 8;
+
+private:
+    juce::MemoryOutputStream out;
+
+    PrivateTree& compressedInt (int number)
+    {
+        out.writeCompressedInt (number);
+        return *this;
+    }
+
+    static int compressedIntBytes (int number)
+    {
+        juce::MemoryOutputStream counted;
+        counted.writeCompressedInt (number);
+        return (int) counted.getDataSize();
+    }
+};
 
 class HostedPrivateData : public HostedPlugin
 {
@@ -182,4 +279,51 @@ TEST_F (HostedPrivateData, CraftedTrailersLeaveThePreviousState)
         const auto after = componentState();
         EXPECT_TRUE (after == saved) << after.getSize() << " bytes after, " << saved.getSize() << " saved";
     }
+}
+
+// The private data's counts and sizes are read only when they fit its bytes; data they do not
+// fit is taken as data without a bypass flag, as JUCE takes private data without one. The crafted
+// trees after the first set the flag ahead of their bad count, which the wrapper must not apply.
+TEST_F (HostedPrivateData, PrivateDataIsReadOnlyWhenItsCountsFitItsBytes)
+{
+    constexpr int mostDeclared = std::numeric_limits<int>::max();
+
+    juce::ValueTree juceOwn (privateDataMarker);
+    juceOwn.setProperty ("Bypass", true, nullptr);
+    juce::MemoryOutputStream juceOwnBytes;
+    juceOwn.writeToStream (juceOwnBytes);
+
+    struct Case { const char* what; juce::MemoryBlock privateData; bool bypassAfter; };
+    const Case cases[] = {
+        { "JUCE's own private data with the flag on", juceOwnBytes.getMemoryBlock(), true },
+        { "2^31-1 properties in 21 bytes", PrivateTree().properties (mostDeclared).bytes(), false },
+        { "2^31-1 properties, the first of them the flag", PrivateTree().properties (mostDeclared).bypassOn().bytes(), false },
+        { "2^31-1 children", PrivateTree().properties (1).bypassOn().children (mostDeclared).bytes(), false },
+        { "a binary value of 2^31-2 bytes",
+          PrivateTree().properties (2).bypassOn().name ("Data").value (mostDeclared, PrivateTree::binaryMarker).children (0).bytes(),
+          false },
+        { "an array of 2^31-1 elements",
+          PrivateTree().properties (2).bypassOn().name ("List").value (6, PrivateTree::arrayMarker).elements (mostDeclared).children (0).bytes(),
+          false },
+        { "arrays nested 100000 deep",
+          PrivateTree().properties (2).bypassOn().name ("List").nestedArrays (100000).children (0).bytes(), false },
+        // Each property is looked up among those before it: time quadratic in their number.
+        { "20000 properties", PrivateTree().properties (20001).bypassOn().voidProperties (20000).children (0).bytes(), false },
+    };
+
+    const auto processorBlock = craftedstates::wrapBytes ("<Zantoria/>");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setHeatAndBypass (laterHeat, ! c.bypassAfter);
+
+        restoreComponentState (chunkWith (processorBlock, c.privateData));
+
+        EXPECT_EQ (bypassed(), c.bypassAfter);
+        EXPECT_NEAR (heat(), 0.0f, kNormalisedTolerance) << "the processor's block, without parameters, is applied";
+        EXPECT_TRUE (processOneBlock());
+    }
+
+    // The first crafted case with the processor's block is the whole state as found: 72 bytes.
+    EXPECT_EQ (chunkWith (processorBlock, cases[1].privateData).getSize(), 72u);
 }

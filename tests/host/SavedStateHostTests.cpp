@@ -142,10 +142,15 @@ TEST_F (HostedSavedState, SavesAfterRestoringShuffledBlocksAreTheSameBytes)
     }
 }
 
-// A host's text entry: what is not a finite number leaves the parameter as it was; numbers,
-// with or without a unit after them, set it as JUCE reads them.
-TEST_F (HostedSavedState, TypedTextThatIsNotAFiniteNumberLeavesEveryFloatParameterAsItWas)
+// A host's text entry: text that does not start with a number in digits (NaN and infinity words
+// among it) leaves the parameter as it was; a number, with or without a unit after it, sets it as
+// JUCE reads it, and one beyond the range, however large, sets the nearest end.
+TEST_F (HostedSavedState, TypedTextSetsEveryFloatParameterOnlyWhenItIsANumber)
 {
+    struct BeyondTheRange { const char* text; float normalised; };
+    const BeyondTheRange beyondTheRange[] { { "3.5e38", 1.0f }, { "1e39", 1.0f }, { "1e300", 1.0f }, { "1e999", 1.0f },
+                                            { "1e39 dB", 1.0f }, { "-1e999", 0.0f }, { "-3.5e38", 0.0f } };
+
     int floats = 0;
     for (auto* parameter : plugin->getParameters())
     {
@@ -160,13 +165,16 @@ TEST_F (HostedSavedState, TypedTextThatIsNotAFiniteNumberLeavesEveryFloatParamet
         const auto before = parameter->getValue();
 
         // The host gets the value back through the plug-in's float, within a rounding of it.
-        for (const auto* text : { "nan", "NaN", "-nan", "inf", "-inf", "1e999", "", "abc", "%" })
+        for (const auto* text : { "nan", "NaN", "-nan", "inf", "-inf", "+Inf", "infinity", "-INFINITY", "", "abc", "%" })
         {
             const auto value = parameter->getValueForText (text);
             EXPECT_NEAR (value, before, 1.0e-6f) << '"' << text << '"';
             parameter->setValueNotifyingHost (value);
             EXPECT_NEAR (parameter->getValue(), before, 1.0e-6f) << '"' << text << '"';
         }
+
+        for (const auto& number : beyondTheRange)
+            EXPECT_NEAR (parameter->getValueForText (number.text), number.normalised, 1.0e-6f) << '"' << number.text << '"';
 
         // The text the parameter shows for its top and bottom reads back as those ends.
         for (const auto end : { 0.0f, 1.0f })
