@@ -22,7 +22,12 @@ gtest_discover_tests(zantoria_editor_tests
         RESOURCE_LOCK desktop)
 
 # The editor's layouts in both palettes as PNG files under the build folder, so that anyone
-# can look at the window without a host. ctest runs it too.
+# can look at the window without a host. ctest runs it too; a ThreadSanitizer build leaves it
+# out, since it runs on one thread.
+if(ZANTORIA_SANITIZE_THREAD)
+    return()
+endif()
+
 add_executable(zantoria_editor_screenshots
     "${PROJECT_SOURCE_DIR}/tests/editor/screenshots/EditorScreenshots.cpp"
     "${PROJECT_SOURCE_DIR}/tests/DesktopSession.cpp")

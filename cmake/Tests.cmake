@@ -15,13 +15,9 @@ else()
         ENVIRONMENT_MODIFICATION "UBSAN_OPTIONS=set:halt_on_error=1:print_stacktrace=1")
 endif()
 
-# A ThreadSanitizer build runs the programs where threads meet: the processor, real-time
-# and host tests. The engine runs on one thread, and the editor tests on the message thread.
-if(ZANTORIA_SANITIZE_THREAD)
-    include("${PROJECT_SOURCE_DIR}/cmake/PluginTests.cmake")
-    include("${PROJECT_SOURCE_DIR}/cmake/RealtimeTests.cmake")
-    return()
-endif()
+# A ThreadSanitizer build has every test program, since threads meet in each: the engine
+# tests prepare engines on several threads at once, the processor, real-time and host tests
+# run audio and host threads, and editor tests run host or audio threads against the editor.
 
 # Engine tests: headless, on the engine library alone.
 # ZANTORIA_ENGINE_TEST_GLOB narrows the program to some test files while working on them.

@@ -243,6 +243,10 @@ void ZantoriaPluginEditor::applyTheme()
         pluginLookAndFeel.setColour (colourId, colour);
 
     blendPanel.applyTheme();
+    // The preview's widgets read these colours when they paint, but its combo boxes copy
+    // their text colour into their labels only when told of a change.
+    if (previewPhoneLayout)
+        phonePreview.sendLookAndFeelChange();
     repaint();
 }
 

@@ -1,3 +1,4 @@
+#include "EditorFixtures.h"
 #include "EditorTestSupport.h"
 
 #include "editor/ThemePalette.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 struct IPhoneBlendPrototypeTestAccess
@@ -17,6 +20,7 @@ struct IPhoneBlendPrototypeTestAccess
     static juce::TextButton& modTab (Preview& p) { return p.modTab; }
     static juce::TextButton& themeButton (Preview& p) { return p.themeButton; }
     static juce::ComboBox& modeCombo (Preview& p) { return p.modeCombo; }
+    static std::vector<juce::ComboBox*> combos (Preview& p) { return { &p.modeCombo, &p.barsCombo, &p.divCombo }; }
     static juce::Slider& firstBlendDial (Preview& p) { return p.blendDials[0]; }
     static juce::Label& statusLabel (Preview& p) { return p.statusLabel; }
     static juce::Rectangle<int> statusCard (const Preview& p) { return p.statusCard; }
@@ -137,6 +141,32 @@ juce::String shownText (juce::Label& label)
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
         text += juce::String::charToString (glyphs.getGlyph (i).getCharacter());
     return text;
+}
+
+// The label a combo box shows its text in; the box makes it anew when its look changes.
+juce::Label& textLabelOf (juce::ComboBox& combo)
+{
+    for (auto* child : combo.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return *label;
+    ADD_FAILURE() << "a combo box without its label";
+    static juce::Label none;
+    return none;
+}
+
+// How far the pixel of an area nearest to a colour is from it (the largest channel difference).
+int nearestTo (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int nearest = 255;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            nearest = juce::jmin (nearest, juce::jmax (std::abs (pixel.getRed() - colour.getRed()),
+                                                       std::abs (pixel.getGreen() - colour.getGreen()),
+                                                       std::abs (pixel.getBlue() - colour.getBlue())));
+        }
+    return nearest;
 }
 } // namespace
 
@@ -280,4 +310,42 @@ TEST_F (PhonePreview, EveryLabelShowsItsWholeTextInTheEditorsFont)
     }
 
     preview.setLookAndFeel (nullptr);
+}
+
+TEST (PhonePreviewInTheEditor, CombosShowTheirTextInThePaletteOfEachToggle)
+{
+    editortest::ScopedEnvironment phoneLayout ("QX_PREVIEW_IPHONE", "1");
+
+    // From either theme, one click of the theme button each way.
+    for (const auto* first : { &lightPalette, &darkPalette })
+    {
+        SCOPED_TRACE (first->isDark ? "from dark" : "from light");
+        editortest::ScopedPalette palette (*first);
+        editortest::EditorRig rig;
+        auto& preview = rig.access().phonePreview();
+        auto& modeCombo = Access::modeCombo (preview);
+        editortest::OnDesktop onDesktop (*rig.editor);
+        editortest::Mouse mouse;
+
+        const ThemePalette* const shown[] { first, first == &darkPalette ? &lightPalette : &darkPalette, first };
+        for (size_t step = 0; step < std::size (shown); ++step)
+        {
+            if (step > 0)
+                mouse.clickCentre (Access::themeButton (preview));
+            const auto* expected = shown[step];
+            ASSERT_EQ (currentPalette.load(), expected);
+            const char* theme = expected->isDark ? "dark" : "light";
+
+            for (auto* combo : Access::combos (preview))
+                EXPECT_EQ (textLabelOf (*combo).findColour (juce::Label::textColourId), expected->mainText)
+                    << combo->getText() << " in " << theme;
+
+            // As drawn: the mode's name has strokes in the main text, beside it the control fill.
+            const auto image = editortest::snapshot (preview);
+            const auto textArea = textLabelOf (modeCombo).getBounds() + modeCombo.getPosition();
+            EXPECT_LE (nearestTo (image, textArea, expected->mainText), 8) << theme;
+            EXPECT_EQ (image.getPixelAt (modeCombo.getRight() - 40, modeCombo.getBounds().getCentreY()),
+                       expected->controlFill) << theme;
+        }
+    }
 }

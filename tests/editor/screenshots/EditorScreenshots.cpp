@@ -4,7 +4,7 @@
 //   standalone-*.png             the standalone app playing its two default samples blended
 //   standalone-audio1-*.png,     its audio tabs: the loaded samples' waveforms with the
 //   standalone-audio2-*.png      playhead where playback stands
-//   phone-*.png, phone-mod-*.png the phone preview's two pages
+//   phone-*.png, phone-mod-*.png the phone preview's two pages (dark through its theme button)
 //
 //     zantoria_editor_screenshots [output folder]
 //
@@ -61,6 +61,8 @@ void click (juce::Component& root, const juce::String& buttonText)
     {
         button->triggerClick();
         editortest::pumpMessages (20);
+        // A triggered click shows the button pressed for a moment; the shots show it released.
+        editortest::pumpUntil ([button] { return button->getState() != juce::Button::buttonDown; });
     }
     else
     {
@@ -116,6 +118,11 @@ std::vector<Shot> renderLayout (Layout layout)
     else
         unsetenv ("QX_PREVIEW_IPHONE");
 
+    // The phone preview reaches its dark shots through its theme button, as a person does.
+    const bool darkByThemeButton = layout == Layout::phone && currentPalette.load() == &darkPalette;
+    if (darkByThemeButton)
+        currentPalette.store (&lightPalette);
+
     auto processor = std::make_unique<ZantoriaAudioProcessor>();
     if (layout == Layout::standalone)
         giveTheModulatorSomethingToPlay (*processor);
@@ -150,6 +157,8 @@ std::vector<Shot> renderLayout (Layout layout)
         }
 
         case Layout::phone:
+            if (darkByThemeButton)
+                click (*editor, "Dark");
             shots.push_back ({ "phone", capture (*editor) });
             click (*editor, "MOD");
             shots.push_back ({ "phone-mod", capture (*editor) });
