@@ -122,8 +122,8 @@ StoredLayout walkWav (juce::InputStream& in)
 
     juce::MemoryBlock format;
     juce::int64 rf64AudioBytes = -1;
-    Chunk chunk, audio;
-    juce::int64 claimedAudioBytes = -1;
+    Chunk chunk;
+    juce::int64 audioStart = 0, claimedAudioBytes = -1;
 
     for (juce::int64 position = 12; (format.isEmpty() || claimedAudioBytes < 0) && readChunkHeader (in, position, false, chunk);)
     {
@@ -148,7 +148,7 @@ StoredLayout walkWav (juce::InputStream& in)
             // could not go back to fill the size in (a recording to a pipe): the rest of the file.
             if (rf64 && chunk.size == 0xffffffff && rf64AudioBytes >= 0)
                 length = rf64AudioBytes;
-            audio = chunk;
+            audioStart = chunk.body;
             claimedAudioBytes = length;
         }
 
@@ -179,7 +179,7 @@ StoredLayout walkWav (juce::InputStream& in)
         return refusedLayout (reason);
 
     StoredLayout layout;
-    placeAudio (layout, audio.body, claimedAudioBytes, fileBytes, channels * bitsPerSample / 8);
+    placeAudio (layout, audioStart, claimedAudioBytes, fileBytes, channels * bitsPerSample / 8);
 
     const auto formatBytes = (int) format.getSize();
     juce::MemoryOutputStream header;
