@@ -226,7 +226,8 @@ inline void writeRf64 (const juce::File& file, const juce::AudioBuffer<float>& a
 }
 
 // Files whose headers claim far more audio than they hold, the frames each holds (0 when it
-// holds no sound at all) and the tab's label once it is loaded. Each is small, whatever it claims.
+// holds no sound at all; each frame it holds is 0.25) and the tab's label once it is loaded.
+// Each is small, whatever it claims.
 struct ClaimingFile
 {
     const char* name;

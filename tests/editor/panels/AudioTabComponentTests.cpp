@@ -213,6 +213,12 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         const auto file = base / c.name;
         c.write (file);
         const auto loadsBefore = loads.size();
+        juce::AudioBuffer<float> handedOver;
+        tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double sampleRate)
+        {
+            loads.push_back ({ buffer.getNumSamples(), sampleRate });
+            handedOver.makeCopyOf (buffer);
+        };
 
         const auto start = std::chrono::steady_clock::now();
         tab.loadFile (file);
@@ -228,6 +234,9 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         {
             EXPECT_EQ (lastLoadedLength(), c.heldFrames) << c.name;
             EXPECT_EQ (labelText(), c.label);
+            // What plays is the file's audio, every frame of it, and no filler.
+            const auto range = handedOver.findMinMax (0, 0, handedOver.getNumSamples());
+            EXPECT_EQ (range, juce::Range<float> (0.25f, 0.25f)) << c.name;
         }
     }
 
