@@ -31,13 +31,32 @@ TEST (AllocationCounter, CountsNewOnItsOwnThreadOnly)
     other.join();
 }
 
+TEST (AllocationCounter, PeakIsTheMostHeldAtOnce)
+{
+    constexpr std::size_t megabyte = 1u << 20;
+    ScopedAllocationCounter counter;
+    {
+        std::vector<char> first (megabyte);
+    }
+    std::vector<char> second (megabyte / 2);
+    {
+        std::vector<char> third (megabyte / 4);
+    }
+    EXPECT_GE (counter.peakBytes(), megabyte);
+    // A block may hold a little more than was asked for.
+    EXPECT_LT (counter.peakBytes(), megabyte + 4096);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST (AllocationCounter, CountsMallocInSanitizerBuilds)
 {
     ScopedAllocationCounter counter;
     void* volatile p = std::malloc (32);
     std::free (p);
-    EXPECT_EQ (counter.count(), 1);
-    EXPECT_EQ (counter.bytes(), 32u);
+    void* volatile q = std::malloc (16);
+    std::free (q);
+    EXPECT_EQ (counter.count(), 2);
+    EXPECT_EQ (counter.bytes(), 48u);
+    EXPECT_EQ (counter.peakBytes(), 32u);
 }
 #endif
