@@ -15,9 +15,10 @@ else()
         ENVIRONMENT_MODIFICATION "UBSAN_OPTIONS=set:halt_on_error=1:print_stacktrace=1")
 endif()
 
-# A ThreadSanitizer build has every test program, since threads meet in each: the engine
-# tests prepare engines on several threads at once, the processor, real-time and host tests
-# run audio and host threads, and editor tests run host or audio threads against the editor.
+# A ThreadSanitizer build has every test program but the screenshot program, which runs on
+# one thread; threads meet in each of the others: the engine tests prepare engines on several
+# threads at once, the processor, real-time and host tests run audio and host threads, and
+# editor tests run host or audio threads against the editor.
 
 # Engine tests: headless, on the engine library alone.
 # ZANTORIA_ENGINE_TEST_GLOB narrows the program to some test files while working on them.
