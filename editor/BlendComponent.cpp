@@ -350,9 +350,10 @@ void BlendComponent::setUpDialFromRow (const DialRow& row)
     }
     else
     {
-        const auto* spec = findParameterSpec (row.parameterId);
-        jassert (spec != nullptr);
-        setupDial (dial, label, row.labelText, spec->start, spec->end, spec->defaultValue, spec->step);
+        const auto* definition = findParameterDefinition (row.parameterId);
+        jassert (definition != nullptr);
+        setupDial (dial, label, row.labelText, definition->start, definition->end, definition->defaultValue,
+                   definition->step);
     }
 
     if (*row.suffix != 0)

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-const ParameterSpec* findParameterSpec (const char* id) noexcept
+const ParameterDefinition* findParameterDefinition (const char* id) noexcept
 {
     const int index = parameterIndexOf (id);
-    return index >= 0 ? &parameterSpecs[(std::size_t) index] : nullptr;
+    return index >= 0 ? &parameterDefinitions[(std::size_t) index] : nullptr;
 }
 
 juce::StringArray choiceTexts (ChoiceList list)
@@ -77,27 +77,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : parameterSpecs)
+    for (const auto& definition : parameterDefinitions)
     {
-        const juce::ParameterID parameterId { spec.id, 0 };
+        const juce::ParameterID parameterId { definition.id, 0 };
 
-        switch (spec.kind)
+        switch (definition.kind)
         {
             case ParameterKind::continuous:
                 layout.add (std::make_unique<FloatParameter> (
-                    parameterId, spec.name,
-                    juce::NormalisableRange<float> (spec.start, spec.end, spec.step, spec.skew),
-                    spec.defaultValue));
+                    parameterId, definition.name,
+                    juce::NormalisableRange<float> (definition.start, definition.end, definition.step, definition.skew),
+                    definition.defaultValue));
                 break;
 
             case ParameterKind::choice:
                 layout.add (std::make_unique<juce::AudioParameterChoice> (
-                    parameterId, spec.name, choiceTexts (spec.choices), (int) spec.defaultValue));
+                    parameterId, definition.name, choiceTexts (definition.choices), (int) definition.defaultValue));
                 break;
 
             case ParameterKind::toggle:
                 layout.add (std::make_unique<juce::AudioParameterBool> (
-                    parameterId, spec.name, spec.defaultValue > 0.5f));
+                    parameterId, definition.name, definition.defaultValue > 0.5f));
                 break;
         }
     }

@@ -25,7 +25,7 @@ enum class ChoiceList
 
 // One host parameter. For a choice the range is 0 to items - 1 and the default is the
 // item index; for a toggle the range is 0 to 1.
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* name;
@@ -42,7 +42,7 @@ constexpr int numParameters = 60;
 
 // The parameters in creation order, which is the order of the host's parameter list.
 // clang-format off
-inline constexpr std::array<ParameterSpec, numParameters> parameterSpecs {{
+inline constexpr std::array<ParameterDefinition, numParameters> parameterDefinitions {{
     { ParamIds::morph, "Morph", ParameterKind::continuous, 0.0f, 100.0f, 1.0f, 1.0f, 50.0f, ChoiceList::none },
     { ParamIds::mode, "Blend Mode", ParameterKind::choice, 0.0f, 21.0f, 1.0f, 1.0f, 0.0f, ChoiceList::modes },
     { ParamIds::direction, "Direction", ParameterKind::choice, 0.0f, 2.0f, 1.0f, 1.0f, 0.0f, ChoiceList::directions },
@@ -107,7 +107,7 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterSpecs {{
 // clang-format on
 
 // The row of a parameter ID, or nullptr for an unknown ID.
-const ParameterSpec* findParameterSpec (const char* id) noexcept;
+const ParameterDefinition* findParameterDefinition (const char* id) noexcept;
 
 constexpr bool sameParameterId (const char* a, const char* b) noexcept
 {
@@ -119,11 +119,11 @@ constexpr bool sameParameterId (const char* a, const char* b) noexcept
     return *a == *b;
 }
 
-// The position of a parameter ID (not null) in parameterSpecs, or -1 for an unknown ID.
+// The position of a parameter ID (not null) in parameterDefinitions, or -1 for an unknown ID.
 constexpr int positionOfParameterId (const char* id) noexcept
 {
     for (int i = 0; i < numParameters; ++i)
-        if (sameParameterId (parameterSpecs[(std::size_t) i].id, id))
+        if (sameParameterId (parameterDefinitions[(std::size_t) i].id, id))
             return i;
 
     return -1;

@@ -26,7 +26,7 @@ void ZantoriaAudioProcessor::resolveParameters()
     for (int i = 0; i < numParameters; ++i)
     {
         // The layout is built from the same table, so every row has its parameter.
-        const auto* id = parameterSpecs[(std::size_t) i].id;
+        const auto* id = parameterDefinitions[(std::size_t) i].id;
         const auto* parameter = apvts.getParameter (id);
         const auto range = parameter->getNormalisableRange();
         resolvedParameters[(std::size_t) i] = { apvts.getRawParameterValue (id), range.start, range.end };
@@ -57,7 +57,7 @@ float ZantoriaAudioProcessor::loadRaw (int index) const noexcept
 
 float ZantoriaAudioProcessor::paramOrModTargetAt (int index) const noexcept
 {
-    return isModTarget (parameterSpecs[(std::size_t) index].id) ? modTargetValue : loadRaw (index);
+    return isModTarget (parameterDefinitions[(std::size_t) index].id) ? modTargetValue : loadRaw (index);
 }
 
 float ZantoriaAudioProcessor::getParamOrModTarget (const char* parameterId) const
@@ -72,29 +72,29 @@ float ZantoriaAudioProcessor::getParamOrModTarget (const char* parameterId) cons
 float ZantoriaAudioProcessor::readFieldAt (int index) const
 {
     const auto value = paramOrModTargetAt (index);
-    return std::isfinite (value) ? value : parameterSpecs[(std::size_t) index].defaultValue;
+    return std::isfinite (value) ? value : parameterDefinitions[(std::size_t) index].defaultValue;
 }
 
 float ZantoriaAudioProcessor::readRawFieldAt (int index) const
 {
     const auto value = loadRaw (index);
-    return std::isfinite (value) ? value : parameterSpecs[(std::size_t) index].defaultValue;
+    return std::isfinite (value) ? value : parameterDefinitions[(std::size_t) index].defaultValue;
 }
 
 int ZantoriaAudioProcessor::readIntegerFieldAt (int index) const
 {
     // The clamp keeps the truncation defined and changes nothing the engine would not
     // clamp itself: it limits these fields to the parameter's range as well.
-    const auto& spec = parameterSpecs[(std::size_t) index];
-    return truncateToInt (paramOrModTargetAt (index), static_cast<int> (spec.defaultValue),
-                          static_cast<int> (spec.start), static_cast<int> (spec.end));
+    const auto& definition = parameterDefinitions[(std::size_t) index];
+    return truncateToInt (paramOrModTargetAt (index), static_cast<int> (definition.defaultValue),
+                          static_cast<int> (definition.start), static_cast<int> (definition.end));
 }
 
 int ZantoriaAudioProcessor::readRawIntegerFieldAt (int index) const
 {
-    const auto& spec = parameterSpecs[(std::size_t) index];
-    return truncateToInt (readRawFieldAt (index), static_cast<int> (spec.defaultValue),
-                          static_cast<int> (spec.start), static_cast<int> (spec.end));
+    const auto& definition = parameterDefinitions[(std::size_t) index];
+    return truncateToInt (readRawFieldAt (index), static_cast<int> (definition.defaultValue),
+                          static_cast<int> (definition.start), static_cast<int> (definition.end));
 }
 
 int ZantoriaAudioProcessor::readModeIndex() const

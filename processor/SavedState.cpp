@@ -331,7 +331,7 @@ void ZantoriaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (int i = 0; i < numParameters; ++i)
     {
         const auto index = (std::size_t) i;
-        tree.appendChild (juce::ValueTree (paramType, { { idProperty, parameterSpecs[index].id },
+        tree.appendChild (juce::ValueTree (paramType, { { idProperty, parameterDefinitions[index].id },
                                                         { valueProperty, (double) resolvedParameters[index].raw->load() } }),
                           nullptr);
     }

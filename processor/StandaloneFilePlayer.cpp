@@ -228,8 +228,8 @@ int ZantoriaAudioProcessor::getSequenceLengthSamples (int sequencer) const
 
     const auto choiceIndex = [this] (int index)
     {
-        const auto& spec = parameterSpecs[(std::size_t) index];
-        return truncateToInt (loadRaw (index), (int) spec.defaultValue, (int) spec.start, (int) spec.end);
+        const auto& definition = parameterDefinitions[(std::size_t) index];
+        return truncateToInt (loadRaw (index), (int) definition.defaultValue, (int) definition.start, (int) definition.end);
     };
     const int bars = second ? parameterIndex<ParamIds::seqBars2>() : parameterIndex<ParamIds::seqBars>();
     const int divider = second ? parameterIndex<ParamIds::seqDiv2>() : parameterIndex<ParamIds::seqDiv>();

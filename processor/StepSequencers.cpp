@@ -209,6 +209,6 @@ void ZantoriaAudioProcessor::updateModTarget (int algorithm, int variant, double
     const float amount = interpolateStep (phase2, steps2, readRawField<ParamIds::smoothing2>() / 100.0f);
 
     const auto& parameter = resolvedParameters[(std::size_t) target];
-    modTargetId = parameterSpecs[(std::size_t) target].id;
+    modTargetId = parameterDefinitions[(std::size_t) target].id;
     modTargetValue = applyBipolarModulation (readRawFieldAt (target), amount, parameter.rangeStart, parameter.rangeEnd);
 }

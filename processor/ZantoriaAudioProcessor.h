@@ -257,7 +257,7 @@ private:
     juce::AudioBuffer<float> getBusView (juce::AudioBuffer<float>& buffer, bool isInput, int busIndex);
 
     // Every parameter's raw value and range, resolved once at construction in the order of
-    // parameterSpecs, so that the audio thread reads them by position instead of by ID.
+    // parameterDefinitions, so that the audio thread reads them by position instead of by ID.
     struct ResolvedParameter
     {
         const std::atomic<float>* raw = nullptr;

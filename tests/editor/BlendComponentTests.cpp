@@ -222,8 +222,8 @@ TEST_F (BlendPanel, EveryDialIsAFlatRotaryBoundToItsParameter)
     {
         SCOPED_TRACE (id);
         auto& dial = access.dial (id.toRawUTF8());
-        const auto* spec = findParameterSpec (id.toRawUTF8());
-        ASSERT_NE (spec, nullptr);
+        const auto* definition = findParameterDefinition (id.toRawUTF8());
+        ASSERT_NE (definition, nullptr);
 
         EXPECT_EQ (dial.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
         EXPECT_EQ (dial.getTextBoxPosition(), juce::Slider::NoTextBox);
@@ -231,13 +231,14 @@ TEST_F (BlendPanel, EveryDialIsAFlatRotaryBoundToItsParameter)
         EXPECT_EQ (&dial.getLookAndFeel(), &access.flatDotLookAndFeel());
         EXPECT_TRUE (dial.isDoubleClickReturnEnabled());
         // The default travels through the normalised range and back.
-        EXPECT_NEAR (dial.getDoubleClickReturnValue(), spec->defaultValue, kNormalisedRoundTrip * (spec->end - spec->start));
+        EXPECT_NEAR (dial.getDoubleClickReturnValue(), definition->defaultValue,
+                     kNormalisedRoundTrip * (definition->end - definition->start));
         if (id != ParamIds::resolution)
-            EXPECT_FLOAT_EQ ((float) dial.getMaximum(), spec->end);
-        EXPECT_FLOAT_EQ ((float) dial.getMinimum(), spec->start);
+            EXPECT_FLOAT_EQ ((float) dial.getMaximum(), definition->end);
+        EXPECT_FLOAT_EQ ((float) dial.getMinimum(), definition->start);
 
         // The dial follows its parameter (Smoothing included).
-        const float target = spec->start + 0.5f * (spec->end - spec->start);
+        const float target = definition->start + 0.5f * (definition->end - definition->start);
         setRaw (id.toRawUTF8(), target);
         EXPECT_NEAR (dial.getValue(), raw (id.toRawUTF8()), 1.0e-4) << "after the parameter moved";
     }
@@ -418,10 +419,10 @@ TEST_F (BlendPanel, HelpTextsCoverEveryParameterButTheTwelveWithout)
     const juce::StringArray without { "mode", "direction", "outputVolDb", "clipCeilingDb", "seqEnabled", "seqBars",
                                       "seqDiv", "smoothing2", "seqEnabled2", "seqBars2", "seqDiv2", "mod2Target" };
     int withHelp = 0;
-    for (const auto& spec : parameterSpecs)
+    for (const auto& definition : parameterDefinitions)
     {
-        const auto help = BlendComponent::findHelpText (spec.id);
-        EXPECT_EQ (help.isEmpty(), without.contains (spec.id)) << spec.id;
+        const auto help = BlendComponent::findHelpText (definition.id);
+        EXPECT_EQ (help.isEmpty(), without.contains (definition.id)) << definition.id;
         withHelp += help.isNotEmpty() ? 1 : 0;
     }
     EXPECT_EQ (withHelp, 48);

@@ -347,9 +347,9 @@ TEST (PanelRules, BlendDialsAreTheFortyContinuousControlsOfTheAlgorithms)
     std::set<juce::String> ids;
     for (const char* id : randomisedBlendDialIds)
     {
-        const auto* spec = findParameterSpec (id);
-        ASSERT_NE (spec, nullptr) << id;
-        EXPECT_EQ (spec->kind, ParameterKind::continuous) << id;
+        const auto* definition = findParameterDefinition (id);
+        ASSERT_NE (definition, nullptr) << id;
+        EXPECT_EQ (definition->kind, ParameterKind::continuous) << id;
         ids.insert (id);
     }
     EXPECT_EQ (ids.size(), (size_t) numBlendDials);
@@ -371,9 +371,9 @@ TEST (PanelRules, DialValuesLieOnTheirGridInsideTheirRange)
         if (juce::String (id) == "mathDrive")
             continue; // drawn by its own rule
 
-        const auto* spec = findParameterSpec (id);
-        ASSERT_NE (spec, nullptr) << id;
-        const double lo = spec->start, hi = spec->end, step = spec->step;
+        const auto* definition = findParameterDefinition (id);
+        ASSERT_NE (definition, nullptr) << id;
+        const double lo = definition->start, hi = definition->end, step = definition->step;
 
         for (int n = 0; n < 500; ++n)
         {

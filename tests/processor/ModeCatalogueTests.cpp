@@ -125,7 +125,7 @@ TEST (ModeCatalogue, EveryDialNamesAParameterAndEmptySlotsComeLast)
                 continue;
             }
             EXPECT_FALSE (seenEmpty) << slot.paramId;
-            EXPECT_NE (findParameterSpec (slot.paramId), nullptr) << slot.paramId;
+            EXPECT_NE (findParameterDefinition (slot.paramId), nullptr) << slot.paramId;
         }
     }
 }

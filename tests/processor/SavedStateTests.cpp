@@ -135,12 +135,12 @@ TEST_F (SavedState, FreshSaveHoldsDefaultsZeroStepsAndTheLightTheme)
     ASSERT_EQ (craftedstates::savedParameterOrder (*xml).size(), numParameters);
     for (int i = 0; i < numParameters; ++i)
     {
-        const auto& spec = parameterSpecs[(size_t) i];
+        const auto& definition = parameterDefinitions[(size_t) i];
         const auto* param = xml->getChildElement (i);
-        EXPECT_EQ (param->getStringAttribute ("id"), spec.id);
-        const auto* parameter = processor->apvts.getParameter (spec.id);
+        EXPECT_EQ (param->getStringAttribute ("id"), definition.id);
+        const auto* parameter = processor->apvts.getParameter (definition.id);
         EXPECT_EQ ((float) param->getDoubleAttribute ("value", std::nan ("")),
-                   parameter->convertFrom0to1 (parameter->getDefaultValue())) << spec.id;
+                   parameter->convertFrom0to1 (parameter->getDefaultValue())) << definition.id;
     }
 
     auto* steps = xml->getChildByName ("StepSequencer");

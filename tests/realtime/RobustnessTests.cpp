@@ -117,9 +117,9 @@ protected:
 
     void setEveryParameterNormalised (float normalisedValue)
     {
-        for (const auto& spec : parameterSpecs)
-            if (std::string (spec.id) != ParamIds::mode)
-                rig.setNormalised (spec.id, normalisedValue);
+        for (const auto& definition : parameterDefinitions)
+            if (std::string (definition.id) != ParamIds::mode)
+                rig.setNormalised (definition.id, normalisedValue);
     }
 
     std::string modeName() const { return modeTable[(size_t) GetParam()].name; }
@@ -226,12 +226,12 @@ TEST_P (RobustnessSweep, SeededMixesOfParameterExtremesRatesAndBlockSizesStayFin
         rig.setMode (GetParam());
         std::ostringstream context;
         context << modeName() << ", mix " << m << ":";
-        for (const auto& spec : parameterSpecs)
-            if (std::string (spec.id) != ParamIds::mode)
+        for (const auto& definition : parameterDefinitions)
+            if (std::string (definition.id) != ParamIds::mode)
             {
                 const bool atMaximum = random.nextBool();
-                rig.setNormalised (spec.id, atMaximum ? 1.0f : 0.0f);
-                context << " " << spec.id << (atMaximum ? " max" : " min");
+                rig.setNormalised (definition.id, atMaximum ? 1.0f : 0.0f);
+                context << " " << definition.id << (atMaximum ? " max" : " min");
             }
 
         const auto rate = sampleRates[(size_t) random.nextInt ((int) std::size (sampleRates))];
