@@ -1,8 +1,11 @@
 #include "editor/panels/AudioFileReading.h"
 
+#include "editor/panels/AudioFileDecoding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -31,6 +34,8 @@ struct StoredLayout
     juce::int64 audioStart = 0;
     juce::int64 audioBytes = 0;    // whole frames, no more than the file holds
     juce::int64 claimedFrames = 0; // as the file's header says
+    // A WAV file may hold an Ogg Vorbis stream as its audio, which is decoded.
+    bool oggVorbis = false;
     juce::String refusal;
 };
 
@@ -41,8 +46,28 @@ StoredLayout refusedLayout (const juce::String& reason)
     return layout;
 }
 
+juce::String whyTooManyChannels (juce::int64 channels)
+{
+    if (channels > maxChannels)
+        return "has " + juce::String (channels) + " channels; at most " + juce::String (maxChannels) + " can be played";
+    return {};
+}
+
+// Why a file of this many channels and this sample rate cannot be played, or an empty text.
+juce::String whyUnplayableLayout (juce::int64 channels, double sampleRate)
+{
+    if (channels <= 0)
+        return "holds no audio";
+    if (channels > maxChannels)
+        return whyTooManyChannels (channels);
+    if (! std::isfinite (sampleRate) || sampleRate < minSampleRate || sampleRate > maxSampleRate)
+        return "has an unsupported sample rate (8 to 384 kHz can be played)";
+    return {};
+}
+
 // Why JUCE's WAV and AIFF readers cannot read samples so described (they decode these
 // depths and leave the buffer as it was for any other), or an empty text when they can.
+// The channel count is held to the limit here, before a reader sees it.
 juce::String whyUnreadable (bool integer, bool floatingPoint, int bitsPerSample, int channels)
 {
     const juce::String whatCanBeRead ("(8, 16, 24 and 32-bit integer and 32-bit float samples can)");
@@ -56,7 +81,7 @@ juce::String whyUnreadable (bool integer, bool floatingPoint, int bitsPerSample,
         return "holds " + juce::String (bitsPerSample) + "-bit " + (floatingPoint ? "float " : "")
              + "samples, which cannot be read " + whatCanBeRead;
 
-    return channels == 0 ? "holds no audio" : "";
+    return channels == 0 ? "holds no audio" : whyTooManyChannels (channels);
 }
 
 // The sizes a header of ours declares are 32-bit; any file that needs more is refused for its
@@ -78,9 +103,12 @@ struct Chunk
     }
 };
 
-bool readChunkHeader (juce::InputStream& in, juce::int64 position, bool bigEndian, Chunk& chunk)
+// Reads the chunk header at the position; false where the chunks end. Writers name chunks in
+// printable ASCII, so anything else is past them: zeros a recording left, or damage.
+bool readChunkHeader (juce::InputStream& in, juce::int64 position, juce::int64 fileBytes, bool bigEndian, Chunk& chunk)
 {
-    if (position + 8 > in.getTotalLength() || ! in.setPosition (position) || in.read (chunk.id, 4) != 4)
+    if (position + 8 > fileBytes || ! in.setPosition (position) || in.read (chunk.id, 4) != 4
+        || ! std::all_of (chunk.id, chunk.id + 4, [] (char c) { return c >= 0x20 && c <= 0x7e; }))
         return false;
 
     chunk.size = (juce::uint32) (bigEndian ? in.readIntBigEndian() : in.readInt());
@@ -125,7 +153,8 @@ StoredLayout walkWav (juce::InputStream& in)
     Chunk chunk;
     juce::int64 audioStart = 0, claimedAudioBytes = -1;
 
-    for (juce::int64 position = 12; (format.isEmpty() || claimedAudioBytes < 0) && readChunkHeader (in, position, false, chunk);)
+    for (juce::int64 position = 12;
+         (format.isEmpty() || claimedAudioBytes < 0) && readChunkHeader (in, position, fileBytes, false, chunk);)
     {
         juce::int64 length = chunk.size;
 
@@ -144,9 +173,10 @@ StoredLayout walkWav (juce::InputStream& in)
         }
         else if (chunk.is ("data"))
         {
-            // RF64 keeps the size in its ds64 chunk. All ones is also what a writer leaves that
-            // could not go back to fill the size in (a recording to a pipe): the rest of the file.
-            if (rf64 && chunk.size == 0xffffffff && rf64AudioBytes >= 0)
+            // RF64 keeps the size in its ds64 chunk, whatever the chunk's own field says. All
+            // ones is also what a writer leaves that could not go back to fill the size in (a
+            // recording to a pipe): the rest of the file.
+            if (rf64AudioBytes >= 0)
                 length = rf64AudioBytes;
             audioStart = chunk.body;
             claimedAudioBytes = length;
@@ -163,6 +193,18 @@ StoredLayout walkWav (juce::InputStream& in)
     const auto channels = (juce::uint16) formatIn.readShort();
     formatIn.skipNextBytes (10); // rate, bytes per second, block size
     const auto bitsPerSample = (juce::uint16) formatIn.readShort();
+
+    // The WAVE_FORMAT_OGG_VORBIS tags (three modes, each with a "plus" form): the audio is an
+    // Ogg Vorbis stream, which is decoded as such.
+    static constexpr juce::uint16 oggVorbisTags[] { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 };
+    if (std::find (std::begin (oggVorbisTags), std::end (oggVorbisTags), tag) != std::end (oggVorbisTags))
+    {
+        StoredLayout layout;
+        layout.oggVorbis = true;
+        layout.audioStart = audioStart;
+        layout.audioBytes = std::max<juce::int64> (0, std::min (claimedAudioBytes, fileBytes - audioStart));
+        return layout;
+    }
 
     // WAVE_FORMAT_EXTENSIBLE names its samples by a GUID: integer (plain or ambisonic) or float.
     static constexpr juce::uint8 integerGuid[16] { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
@@ -207,7 +249,8 @@ StoredLayout walkAiff (juce::InputStream& in)
     Chunk chunk;
     juce::int64 audioStart = 0, claimedAudioBytes = -1;
 
-    for (juce::int64 position = 12; (common.isEmpty() || claimedAudioBytes < 0) && readChunkHeader (in, position, true, chunk);)
+    for (juce::int64 position = 12;
+         (common.isEmpty() || claimedAudioBytes < 0) && readChunkHeader (in, position, fileBytes, true, chunk);)
     {
         if (chunk.is ("COMM"))
         {
@@ -236,7 +279,10 @@ StoredLayout walkAiff (juce::InputStream& in)
         return refusedLayout (notAnAudioFile);
 
     const auto* bytes = static_cast<const juce::uint8*> (common.getData());
-    const auto channels = juce::ByteOrder::bigEndianShort (bytes);
+    // A signed field in AIFF, as JUCE's reader reads it.
+    const auto channels = (juce::int16) juce::ByteOrder::bigEndianShort (bytes);
+    if (channels < 0)
+        return refusedLayout (notAnAudioFile);
     const auto claimedFrames = juce::ByteOrder::bigEndianInt (bytes + 2);
     const auto bitsPerSample = juce::ByteOrder::bigEndianShort (bytes + 6);
     const auto compressionIs = [&common] (const char* type)
@@ -332,171 +378,172 @@ private:
 };
 
 //==============================================================================
-// Hands a file's bytes to a decoder and notes whether the decoder has asked for more at the
-// end of the file since it last moved back into it. Decoders read ahead, so a short read
-// proves nothing; a decoder that asks at the end has used up what the file holds.
-class EndWatchingStream final : public juce::InputStream
+// The limits hold for the frames a file holds, whatever its header claims.
+juce::int64 framesAllowed (juce::int64 channels, double sampleRate)
 {
-public:
-    explicit EndWatchingStream (std::unique_ptr<juce::InputStream> fileStream) : source (std::move (fileStream)) {}
-
-    bool askedAtEnd = false;
-
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    juce::int64 getPosition() override { return source->getPosition(); }
-
-    bool setPosition (juce::int64 position) override
-    {
-        const bool moved = source->setPosition (position);
-        askedAtEnd = askedAtEnd && ! (source->getPosition() < source->getTotalLength());
-        return moved;
-    }
-
-    bool isExhausted() override
-    {
-        const bool exhausted = source->isExhausted();
-        askedAtEnd = askedAtEnd || exhausted;
-        return exhausted;
-    }
-
-    int read (void* destination, int maxBytes) override
-    {
-        const int bytesRead = source->read (destination, maxBytes);
-        askedAtEnd = askedAtEnd || (maxBytes > 0 && bytesRead <= 0);
-        return bytesRead;
-    }
-
-private:
-    std::unique_ptr<juce::InputStream> source;
-};
-
-struct OpenedFile
-{
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    // The decoder's stream, for formats whose audio is decoded (owned by the reader); none
-    // for stored audio, whose frames are known before reading.
-    const EndWatchingStream* decoderStream = nullptr;
-    juce::int64 claimedFrames = 0;
-    juce::String refusal;
-};
-
-// Like juce::AudioFormatManager::createReaderFor: the first format that takes the file's
-// extension and reads it. A stored format's reader gets the audio found by walking the
-// file's chunks; a decoder gets the file's stream, watched.
-OpenedFile openFile (juce::AudioFormatManager& formats, const juce::File& file)
-{
-    OpenedFile opened;
-    for (int i = 0; i < formats.getNumKnownFormats() && opened.reader == nullptr; ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-        if (! format->canHandleFile (file))
-            continue;
-
-        auto fileStream = file.createInputStream();
-        if (fileStream == nullptr)
-            continue;
-
-        const auto formatName = format->getFormatName();
-        const bool wav = formatName == juce::WavAudioFormat().getFormatName();
-        if (wav || formatName == juce::AiffAudioFormat().getFormatName())
-        {
-            StoredLayout layout;
-            {
-                // Buffered, so that a list of many small chunks costs few reads.
-                juce::BufferedInputStream walked (fileStream.get(), 1 << 14, false);
-                layout = wav ? walkWav (walked) : walkAiff (walked);
-            }
-
-            if (layout.refusal.isNotEmpty())
-            {
-                opened.refusal = layout.refusal;
-                continue;
-            }
-
-            opened.claimedFrames = layout.claimedFrames;
-            opened.reader.reset (format->createReaderFor (new SplicedStream (std::move (layout.header), std::move (fileStream),
-                                                                             layout.audioStart, layout.audioBytes),
-                                                          true));
-            continue;
-        }
-
-        // The format deletes the stream when it cannot read it.
-        auto* stream = new EndWatchingStream (std::move (fileStream));
-        opened.reader.reset (format->createReaderFor (stream, true));
-        if (opened.reader != nullptr)
-        {
-            opened.decoderStream = stream;
-            opened.claimedFrames = opened.reader->lengthInSamples;
-        }
-    }
-
-    if (opened.reader != nullptr)
-        opened.refusal.clear();
-    else if (opened.refusal.isEmpty())
-        opened.refusal = notAnAudioFile;
-
-    return opened;
+    return std::min ((juce::int64) (maxSeconds * sampleRate), maxSamples / channels);
 }
 
-// JUCE's Ogg Vorbis reader decodes 4096 frames ahead of what it is asked for, so its decoder
-// reaches the end of a file while the last 4096 frames are read; the FLAC reader decodes only
-// what it is asked for.
-juce::int64 decoderReadAheadFrames (const juce::AudioFormatReader& reader)
+juce::String whyTooMuch (juce::int64 frames, juce::int64 channels, double sampleRate, const PlayabilityCheck& whyUnplayable)
 {
-    return reader.getFormatName() == juce::OggVorbisAudioFormat().getFormatName() ? 4096 : 0;
+    if ((double) frames > maxSeconds * sampleRate)
+        return "is longer than 10 minutes";
+    if (frames * channels > maxSamples)
+        return "is too large (at most " + juce::String (maxSamples) + " samples over all channels)";
+    return whyUnplayable ? whyUnplayable ((int) channels, frames, sampleRate) : juce::String();
 }
 
-// Reads up to maxFrames frames, a block at a time, into a buffer that grows as the audio
-// arrives. With a decoder's stream given, it stops where the decoder finds the end of the
-// file short of what the header claims: memory follows what the file holds. endedEarly: in,
-// the file is known to hold less than its header claims; out, also when the decoder found
-// the end first. Returns false when the reader fails.
-bool readUpTo (juce::AudioFormatReader& reader, const EndWatchingStream* decoderStream, juce::int64 maxFrames,
-               juce::int64 claimedFrames, juce::int64 initialCapacity, bool& endedEarly, juce::AudioBuffer<float>& buffer)
+juce::String endsEarly (juce::int64 framesHeld, juce::int64 claimedFrames, double sampleRate)
 {
-    constexpr juce::int64 blockFrames = 4096;
-    const int channels = (int) reader.numChannels;
-    const auto readAhead = decoderReadAheadFrames (reader);
-    juce::int64 capacity = std::min (maxFrames, initialCapacity);
-    juce::int64 framesRead = 0;
-    // The block in whose reading the decoder found the end, when that proves the file short.
-    juce::int64 endFoundFrom = -1;
+    return "ends after " + seconds (framesHeld, sampleRate) + " of the " + seconds (claimedFrames, sampleRate)
+         + " its header claims";
+}
 
+WholeFile refused (const juce::String& reason)
+{
+    WholeFile result;
+    result.refusal = reason;
+    return result;
+}
+
+// Stored samples: the frames the chunk walk found, every one of them the file's audio,
+// read into one buffer of that size.
+WholeFile readStored (juce::AudioFormatReader& reader, juce::int64 claimedFrames, const PlayabilityCheck& whyUnplayable)
+{
+    const auto channels = (juce::int64) reader.numChannels;
+    const auto rate = reader.sampleRate;
+    const auto frames = reader.lengthInSamples;
+
+    if (const auto reason = whyUnplayableLayout (channels, rate); reason.isNotEmpty())
+        return refused (reason);
+    if (frames <= 0)
+        return refused ("holds no audio");
+    if (const auto reason = whyTooMuch (frames, channels, rate, whyUnplayable); reason.isNotEmpty())
+        return refused (reason);
+
+    WholeFile result;
     // Cleared, so that nothing but what the reader decodes can ever be played.
-    buffer.setSize (channels, (int) capacity, false, true);
+    result.buffer.setSize ((int) channels, (int) frames, false, true);
+    constexpr juce::int64 blockFrames = 1 << 16;
+    for (juce::int64 start = 0; start < frames; start += blockFrames)
+        if (! reader.read (&result.buffer, (int) start, (int) std::min (blockFrames, frames - start), start, true, true))
+            return refused ("could not be read");
 
-    while (framesRead < maxFrames && endFoundFrom < 0)
+    if (frames < claimedFrames)
+        result.notes.add (endsEarly (frames, claimedFrames, rate));
+    result.sampleRate = rate;
+    return result;
+}
+
+// Decodes up to maxFrames frames into the buffer from its start, or counts them when there
+// is none; returns how many decoded.
+juce::int64 decodeUpTo (AudioDecoder& decoder, juce::AudioBuffer<float>* buffer, juce::int64 maxFrames)
+{
+    juce::int64 frames = 0;
+    while (frames < maxFrames)
     {
-        const auto block = std::min (blockFrames, maxFrames - framesRead);
-        if (framesRead + block > capacity)
+        const auto wanted = (int) std::min<juce::int64> (maxFrames - frames, 1 << 16);
+        const auto decoded = decoder.decode (buffer, (int) frames, wanted);
+        if (decoded <= 0)
+            break;
+        frames += decoded;
+    }
+    return frames;
+}
+
+// Opens the bytes a decoder reads, afresh for each pass over them.
+using ByteSource = std::function<std::unique_ptr<juce::InputStream>()>;
+
+ByteSource partOfFile (const juce::File& file, juce::int64 start, juce::int64 bytes)
+{
+    return [file, start, bytes]() -> std::unique_ptr<juce::InputStream>
+    {
+        auto stream = file.createInputStream();
+        if (stream == nullptr || (start == 0 && bytes >= stream->getTotalLength()))
+            return stream;
+        return std::make_unique<juce::SubregionStream> (stream.release(), start, bytes, true);
+    };
+}
+
+// Decoded audio: only what the decoder decoded. Its length is known only once decoded, so
+// a header's claim is first checked against the stream: a file that holds more than the
+// limits is refused without decoding up to them, and a claim that the stream bears out
+// sizes the buffer at once; otherwise a first pass counts the frames that decode.
+WholeFile readDecoded (AudioDecoder::Codec codec, const ByteSource& openBytes, const PlayabilityCheck& whyUnplayable)
+{
+    auto decoder = AudioDecoder::open (codec, openBytes());
+    if (decoder == nullptr)
+        return refused (notAnAudioFile);
+
+    const auto channels = (juce::int64) decoder->getNumChannels();
+    const auto rate = decoder->getSampleRate();
+    const auto claimedFrames = decoder->getClaimedFrames();
+    if (const auto reason = whyUnplayableLayout (channels, rate); reason.isNotEmpty())
+        return refused (reason);
+
+    const auto allowed = framesAllowed (channels, rate);
+    const auto decodesFrameAt = [&] (juce::int64 frame)
+    {
+        const auto probe = AudioDecoder::open (codec, openBytes());
+        return probe != nullptr && probe->decodesFrameAt (frame);
+    };
+
+    if ((claimedFrames < 0 || claimedFrames > allowed) && decodesFrameAt (allowed))
+        return refused (whyTooMuch (allowed + 1, channels, rate, whyUnplayable));
+
+    WholeFile result;
+    juce::int64 frames = -1;
+    if (claimedFrames > 0 && claimedFrames <= allowed && decodesFrameAt (claimedFrames - 1))
+    {
+        if (const auto reason = whyTooMuch (claimedFrames, channels, rate, whyUnplayable); reason.isNotEmpty())
+            return refused (reason);
+
+        result.buffer.setSize ((int) channels, (int) claimedFrames, false, true);
+        frames = decodeUpTo (*decoder, &result.buffer, claimedFrames);
+
+        // More than the header claims: counted and decoded again below.
+        if (frames == claimedFrames && decoder->decode (nullptr, 0, 1) > 0)
         {
-            capacity = std::min (maxFrames, std::max (framesRead + block, 2 * capacity));
-            buffer.setSize (channels, (int) capacity, true, true);
+            frames = -1;
+            result.buffer.setSize (0, 0);
+            decoder = AudioDecoder::open (codec, openBytes());
         }
-
-        if (! reader.read (&buffer, (int) framesRead, (int) block, framesRead, true, true))
-            return false;
-
-        if (decoderStream != nullptr && decoderStream->askedAtEnd && framesRead + block + readAhead <= claimedFrames)
-            endFoundFrom = framesRead;
-
-        framesRead += block;
     }
 
-    // Zeros at the end of a file cut short are space that was never written, and a decoder's
-    // are the reader's filler from the block where it found the end on.
-    endedEarly = endedEarly || endFoundFrom >= 0;
-    if (endedEarly)
-        while (framesRead > std::max<juce::int64> (endFoundFrom, 0) && buffer.getMagnitude ((int) framesRead - 1, 1) == 0.0f)
-            --framesRead;
+    if (frames < 0 && decoder != nullptr)
+    {
+        const auto counted = decodeUpTo (*decoder, nullptr, allowed + 1);
+        if (counted == 0)
+            return refused ("holds no audio that can be decoded");
+        if (const auto reason = whyTooMuch (counted, channels, rate, whyUnplayable); reason.isNotEmpty())
+            return refused (reason);
 
-    buffer.setSize (channels, (int) framesRead, true, false, true);
+        decoder = AudioDecoder::open (codec, openBytes());
+        if (decoder != nullptr)
+        {
+            result.buffer.setSize ((int) channels, (int) counted, false, true);
+            frames = decodeUpTo (*decoder, &result.buffer, counted);
+        }
+    }
 
-    // Give back what was allocated for audio that never came.
-    if (framesRead < capacity)
-        buffer = juce::AudioBuffer<float> (buffer);
+    if (frames <= 0)
+        return refused ("holds no audio that can be decoded");
 
-    return true;
+    // Fewer than the buffer was made for, when frames of the stream were lost.
+    if (frames < result.buffer.getNumSamples())
+    {
+        juce::AudioBuffer<float> decoded ((int) channels, (int) frames);
+        for (int c = 0; c < (int) channels; ++c)
+            decoded.copyFrom (c, 0, result.buffer, c, 0, (int) frames);
+        result.buffer = std::move (decoded);
+    }
+
+    if (frames < claimedFrames)
+        result.notes.add (endsEarly (frames, claimedFrames, rate));
+    if (decoder->getNote().isNotEmpty())
+        result.notes.add (decoder->getNote());
+    result.sampleRate = rate;
+    return result;
 }
 
 // A float file may go beyond full scale, but never by 60 dB: a sample beyond this is damage,
@@ -550,77 +597,67 @@ bool isRegularFile (const juce::File& file)
 
 WholeFile readWholeFile (juce::AudioFormatManager& formats, const juce::File& file, const PlayabilityCheck& whyUnplayable)
 {
-    WholeFile result;
-    const auto refuse = [&] (const juce::String& reason)
-    {
-        result.buffer.setSize (0, 0);
-        result.refusal = reason;
-        return std::move (result);
-    };
-
     // A file listed a while ago may have gone since.
     if (! file.exists())
-        return refuse ("is no longer there");
+        return refused ("is no longer there");
     if (! isRegularFile (file))
-        return refuse ("is not a regular file");
+        return refused ("is not a regular file");
 
-    const auto opened = openFile (formats, file);
-    if (opened.reader == nullptr)
-        return refuse (opened.refusal);
+    const auto wholeFile = partOfFile (file, 0, std::numeric_limits<juce::int64>::max());
 
-    auto& reader = *opened.reader;
-
-    // Every figure below comes from the file's header, which may claim anything.
-    const juce::int64 claimedFrames = opened.claimedFrames;
-    const juce::int64 channels = (juce::int64) reader.numChannels;
-    const double rate = reader.sampleRate;
-
-    if (claimedFrames <= 0 || channels <= 0)
-        return refuse ("holds no audio");
-    if (channels > maxChannels)
-        return refuse ("has " + juce::String (channels) + " channels; at most " + juce::String (maxChannels)
-                       + " can be played");
-    if (! std::isfinite (rate) || rate < minSampleRate || rate > maxSampleRate)
-        return refuse ("has an unsupported sample rate (8 to 384 kHz can be played)");
-
-    // The limits hold for the frames the file holds: a stored format's are known now, a
-    // decoded format is read up to one frame past them.
-    const auto whyTooMuch = [&] (juce::int64 frames) -> juce::String
+    // As juce::AudioFormatManager::createReaderFor: the first format that takes the file's
+    // extension and reads it.
+    WholeFile result = refused (notAnAudioFile);
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
     {
-        if ((double) frames > maxSeconds * rate)
-            return "is longer than 10 minutes";
-        if (frames * channels > maxSamples)
-            return "is too large (at most " + juce::String (maxSamples) + " samples over all channels)";
-        return whyUnplayable ? whyUnplayable ((int) channels, frames, rate) : juce::String();
-    };
+        auto* format = formats.getKnownFormat (i);
+        if (! format->canHandleFile (file))
+            continue;
 
-    const bool decoded = opened.decoderStream != nullptr;
-    const auto framesAllowed = std::min ((juce::int64) (maxSeconds * rate), maxSamples / channels);
-    const auto framesToRead = decoded ? std::min (claimedFrames, framesAllowed + 1) : reader.lengthInSamples;
+        if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
+            result = readDecoded (AudioDecoder::Codec::flac, wholeFile, whyUnplayable);
+        else if (dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr)
+            result = readDecoded (AudioDecoder::Codec::vorbis, wholeFile, whyUnplayable);
+        else
+        {
+            const bool wav = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
+            if (! wav && dynamic_cast<juce::AiffAudioFormat*> (format) == nullptr)
+                continue;
 
-    if (! decoded)
-        if (const auto reason = whyTooMuch (framesToRead); reason.isNotEmpty())
-            return refuse (reason);
+            auto fileStream = file.createInputStream();
+            if (fileStream == nullptr)
+                continue;
 
-    // Stored audio is read into one buffer of the size found; decoded audio stops where its
-    // decoder finds the end, in a buffer that grows with what is decoded.
-    constexpr juce::int64 firstDecodedFrames = 1 << 16;
-    bool endedEarly = framesToRead < claimedFrames && ! decoded;
-    if (! readUpTo (reader, opened.decoderStream, framesToRead, claimedFrames, decoded ? firstDecodedFrames : framesToRead,
-                    endedEarly, result.buffer))
-        return refuse ("could not be read");
+            StoredLayout layout;
+            {
+                // Buffered, so that a list of many small chunks costs few reads.
+                juce::BufferedInputStream walked (fileStream.get(), 1 << 14, false);
+                layout = wav ? walkWav (walked) : walkAiff (walked);
+            }
 
-    const juce::int64 framesRead = result.buffer.getNumSamples();
-    if (framesRead == 0)
-        return refuse ("holds no audio");
+            if (layout.refusal.isNotEmpty())
+                result = refused (layout.refusal);
+            else if (layout.oggVorbis)
+                result = readDecoded (AudioDecoder::Codec::vorbis, partOfFile (file, layout.audioStart, layout.audioBytes),
+                                      whyUnplayable);
+            else if (std::unique_ptr<juce::AudioFormatReader> reader {
+                         format->createReaderFor (new SplicedStream (std::move (layout.header), std::move (fileStream),
+                                                                     layout.audioStart, layout.audioBytes),
+                                                  true) })
+                result = readStored (*reader, layout.claimedFrames, whyUnplayable);
+            else
+                result = refused (notAnAudioFile);
+        }
 
-    if (decoded)
-        if (const auto reason = whyTooMuch (framesRead); reason.isNotEmpty())
-            return refuse (reason);
+        if (result.refusal.isEmpty())
+            break;
+    }
 
-    if (endedEarly)
-        result.notes.add ("ends after " + seconds (framesRead, rate) + " of the " + seconds (claimedFrames, rate)
-                          + " its header claims");
+    if (result.refusal.isNotEmpty())
+    {
+        result.buffer.setSize (0, 0);
+        return result;
+    }
 
     const auto damaged = silenceDamagedSamples (result.buffer);
     juce::StringArray damage;
@@ -631,7 +668,6 @@ WholeFile readWholeFile (juce::AudioFormatManager& formats, const juce::File& fi
     if (! damage.isEmpty())
         result.notes.add (damage.joinIntoString (" and ") + "; played as silence");
 
-    result.sampleRate = rate;
     return result;
 }
 } // namespace audiofile

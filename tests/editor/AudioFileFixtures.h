@@ -197,8 +197,10 @@ inline juce::MemoryBlock chunkBody (const juce::MemoryBlock& fileData, const cha
     return juce::MemoryBlock (found + 8, juce::jmin (size, (size_t) (end - found - 8)));
 }
 
-// An RF64 file (sizes in a ds64 chunk, as for files beyond 4 GiB) of the audio.
-inline void writeRf64 (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+// An RF64 file (sizes in a ds64 chunk, as for files beyond 4 GiB) of the audio, its data
+// chunk's own size field as given: all ones by custom, though readers take the ds64 size.
+inline void writeRf64 (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                       juce::uint32 dataSizeField = 0xffffffff)
 {
     writeWav (file, audio, sampleRate);
     juce::MemoryBlock written;
@@ -219,29 +221,70 @@ inline void writeRf64 (const juce::File& file, const juce::AudioBuffer<float>& a
     out.writeInt ((int) format.getSize());
     out << format;
     out.write ("data", 4);
-    out.writeInt (-1);
+    out.writeInt ((int) dataSizeField);
     out << samples;
 
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
 
-// Files whose headers claim far more audio than they hold, the frames each holds (0 when it
-// holds no sound at all; each frame it holds is 0.25) and the tab's label once it is loaded.
-// Each is small, whatever it claims.
+// Files whose headers claim far more audio than they hold, the frames each gives (0 when it
+// is refused), the tab's label once it is tried, and how many of the frames are digital
+// silence at the end; every other frame is 0.25. Each is small, whatever it claims.
 struct ClaimingFile
 {
     const char* name;
     std::function<void (const juce::File&)> write;
     int heldFrames;
-    const char* label = "";
+    const char* label;
+    int silentFrames = 0;
 };
+
+// A mono buffer of `length` frames of 0.25, then `silentLength` frames of digital silence.
+inline juce::AudioBuffer<float> soundThenSilence (int length, int silentLength)
+{
+    auto audio = constant (length + silentLength);
+    audio.clear (length, silentLength);
+    return audio;
+}
+
+// A FLAC stream of metadata alone, whose stream info claims `claimedFrames` frames of
+// 16-bit stereo at 44.1 kHz in blocks of 4096: no frame of audio follows.
+inline void writeFlacWithoutFrames (const juce::File& file, juce::uint64 claimedFrames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("fLaC", 4);
+    out.writeIntBigEndian (34); // stream info, not the last block
+    out.writeShortBigEndian (4096);
+    out.writeShortBigEndian (4096);
+    for (int i = 0; i < 6; ++i)
+        out.writeByte (0); // frame sizes unknown
+    out.writeInt64BigEndian ((juce::int64) ((juce::uint64 { 44100 } << 44) | (juce::uint64 { 1 } << 41)
+                                            | (juce::uint64 { 15 } << 36) | claimedFrames));
+    for (int i = 0; i < 16; ++i)
+        out.writeByte (0); // no MD5 signature
+    const juce::uint8 rest[] { 3, 0, 0, 18 }; // a seek table of one point
+    out.write (rest, 4);
+    for (int i = 0; i < 18; ++i)
+        out.writeByte (0);
+    const juce::uint8 comments[] { 4, 0, 0, 40 };
+    out.write (comments, 4);
+    for (int i = 0; i < 40; ++i)
+        out.writeByte (0);
+    const juce::uint8 application[] { 2, 0, 0, 0, 0, 0, 0, 0 };
+    out.write (application, 8);
+
+    file.deleteFile();
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
 
 inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
 {
     return {
-        // 108 bytes claiming 22 s of eight channels at 384 kHz.
-        { "claims-22s.wav", [] (const juce::File& f) { writeWavHeader (f, 8, 384000, 8u * 2u * (1u << 23)); }, 0 },
-        { "claims-22s.aiff", [] (const juce::File& f) { writeAiffHeader (f, 8, 384000, 1u << 23); }, 0 },
+        // 108 bytes claiming 22 s of eight channels at 384 kHz: it holds four frames of silence.
+        { "claims-22s.wav", [] (const juce::File& f) { writeWavHeader (f, 8, 384000, 8u * 2u * (1u << 23)); }, 4,
+          "claims-22s (ends after 0.0 s of the 21.8 s its header claims)", 4 },
+        { "claims-22s.aiff", [] (const juce::File& f) { writeAiffHeader (f, 8, 384000, 1u << 23); }, 4,
+          "claims-22s (ends after 0.0 s of the 21.8 s its header claims)", 4 },
         // Half a second that claims 2^26 frames (349.5 s at 192 kHz).
         { "claims-349s.flac", [] (const juce::File& f) { writeFlacClaiming (f, constant (96000), 192000.0, 1u << 26); }, 96000,
           "claims-349s (ends after 0.5 s of the 349.5 s its header claims)" },
@@ -253,7 +296,12 @@ inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
               juce::MemoryBlock data;
               ASSERT_TRUE (f.loadFileAsData (data));
               ASSERT_TRUE (f.replaceWithData (data.getData(), 50));
-          }, 0 },
+          }, 0, "Not loaded: \"cut-in-header.flac\" holds no audio that can be decoded" },
+        // Metadata and no frame at all, claiming half a second or ten minutes.
+        { "no-frames.flac", [] (const juce::File& f) { writeFlacWithoutFrames (f, 22050); }, 0,
+          "Not loaded: \"no-frames.flac\" holds no audio that can be decoded" },
+        { "no-frames-10min.flac", [] (const juce::File& f) { writeFlacWithoutFrames (f, 26000000); }, 0,
+          "Not loaded: \"no-frames-10min.flac\" holds no audio that can be decoded" },
         // A recording cut off after one of the two seconds its header announces.
         { "cut-short.wav", [] (const juce::File& f)
           {
@@ -271,10 +319,103 @@ inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
               patchFile (f, "RIFF", 4, { 0xff, 0xff, 0xff, 0xff });
               patchFile (f, "data", 4, { 0xff, 0xff, 0xff, 0xff });
           }, 48000, "streamed (ends after 1.0 s of the 44739.2 s its header claims)" },
+        // The same, where the recording ends in a second of digital silence: its own.
+        { "streamed-silence.wav", [] (const juce::File& f)
+          {
+              writeWav (f, soundThenSilence (48000, 48000), 48000.0);
+              patchFile (f, "RIFF", 4, { 0xff, 0xff, 0xff, 0xff });
+              patchFile (f, "data", 4, { 0xff, 0xff, 0xff, 0xff });
+          }, 96000, "streamed-silence (ends after 2.0 s of the 44739.2 s its header claims)", 48000 },
+        // A recording cut short whose last half second held is silence; it claims two seconds.
+        { "cut-silence.aiff", [] (const juce::File& f)
+          {
+              writeAudio (juce::AiffAudioFormat(), f, soundThenSilence (22050, 22050), 44100.0);
+              // The frame count in the common chunk, after its name, size and channel count.
+              const juce::uint32 claimed = 88200;
+              patchFile (f, "COMM", 10, { (juce::uint8) (claimed >> 24), (juce::uint8) (claimed >> 16),
+                                   (juce::uint8) (claimed >> 8), (juce::uint8) claimed });
+          }, 44100, "cut-silence (ends after 1.0 s of the 2.0 s its header claims)", 22050 },
         // One second at 8 kHz claiming one and a half: less than the blocks a decoder is read in.
         { "claims-1.5s.flac", [] (const juce::File& f) { writeFlacClaiming (f, constant (8000), 8000.0, 12000); }, 8000,
           "claims-1.5s (ends after 1.0 s of the 1.5 s its header claims)" },
     };
+}
+
+// Ogg Vorbis streams written one after another into one file, as concatenated recordings
+// and stream captures are: a chained file.
+inline void writeChainedOgg (const juce::File& file, const std::vector<std::pair<juce::AudioBuffer<float>, double>>& streams)
+{
+    juce::MemoryBlock chain;
+    for (const auto& [audio, sampleRate] : streams)
+    {
+        const auto part = file.getSiblingFile (file.getFileName() + ".part.ogg");
+        writeAudio (juce::OggVorbisAudioFormat(), part, audio, sampleRate);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (part.loadFileAsData (bytes));
+        chain.append (bytes.getData(), bytes.getSize());
+        part.deleteFile();
+    }
+    file.deleteFile();
+    ASSERT_TRUE (file.replaceWithData (chain.getData(), chain.getSize()));
+}
+
+// Sets the granule position (the frames it ends at) of an Ogg file's last page, with the
+// page's checksum made anew: an Ogg file whose end claims more audio than it holds.
+inline void setLastOggGranule (const juce::File& file, juce::int64 granule)
+{
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    auto* bytes = static_cast<juce::uint8*> (data.getData());
+    size_t page = data.getSize();
+    for (size_t i = 0; i + 27 <= data.getSize(); ++i)
+        if (std::memcmp (bytes + i, "OggS", 4) == 0)
+            page = i;
+    ASSERT_LT (page, data.getSize());
+
+    for (int i = 0; i < 8; ++i)
+        bytes[page + 6 + (size_t) i] = (juce::uint8) (granule >> (8 * i));
+
+    // Ogg's CRC-32: polynomial 0x04c11db7, unreflected, over the page with its checksum zeroed.
+    std::memset (bytes + page + 22, 0, 4);
+    juce::uint32 crc = 0;
+    for (size_t i = page; i < data.getSize(); ++i)
+    {
+        crc ^= (juce::uint32) bytes[i] << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[page + 22 + (size_t) i] = (juce::uint8) (crc >> (8 * i));
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+}
+
+// A WAV file whose audio is the given Ogg Vorbis file: format tag 0x6750 (Ogg Vorbis,
+// mode 2) over the Ogg file's bytes.
+inline void wrapOggInWav (const juce::File& oggFile, const juce::File& file, int channels, int sampleRate)
+{
+    juce::MemoryBlock ogg;
+    ASSERT_TRUE (oggFile.loadFileAsData (ogg));
+    const auto paddedBytes = (int) ogg.getSize() + (int) (ogg.getSize() & 1);
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 24 + 8 + paddedBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort ((short) 0x6750);
+    out.writeShort ((short) channels);
+    out.writeInt (sampleRate);
+    out.writeInt (16000); // bytes per second, a nominal figure
+    out.writeShort (1);   // block align
+    out.writeShort (0);   // bits per sample
+    out.write ("data", 4);
+    out.writeInt ((int) ogg.getSize());
+    out << ogg;
+    if ((ogg.getSize() & 1) != 0)
+        out.writeByte (0);
+
+    file.deleteFile();
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
 
 // The audio in the format, followed by one more chunk that claims `claimedBytes` and holds

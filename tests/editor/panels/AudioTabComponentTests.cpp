@@ -24,6 +24,42 @@ void writeSparseWav (const juce::File& file, int channels, int sampleRate, juce:
     audiofiles::extendTo (file, 44 + dataBytes);
 }
 
+// Headers whose chunks end in zeros, up to `bytes` (a sparse file): a recording to a pipe that
+// never wrote its audio, with every size all ones, and headers whose next chunk is out of step.
+void writeWavFormatThenZeros (const juce::File& file, juce::int64 bytes)
+{
+    audiofiles::writeWavHeader (file, 2, 48000, 0xffffffff);
+    audiofiles::patchFile (file, "RIFF", 4, { 0xff, 0xff, 0xff, 0xff });
+    audiofiles::extendTo (file, 36); // the RIFF header and the format chunk
+    audiofiles::extendTo (file, bytes);
+}
+
+void writeAiffCommonThenZeros (const juce::File& file, juce::int64 bytes)
+{
+    audiofiles::writeAiffHeader (file, 2, 44100, 0x7fffffff);
+    audiofiles::patchFile (file, "FORM", 4, { 0xff, 0xff, 0xff, 0xff });
+    audiofiles::extendTo (file, 38); // the FORM header and the common chunk
+    audiofiles::extendTo (file, bytes);
+}
+
+// A 3-byte chunk left without its pad byte, so that the audio chunk after it is one byte
+// off where the chunk list says.
+void writeWavWithUnpaddedChunk (const juce::File& file, juce::int64 audioBytes)
+{
+    audiofiles::writeWavHeader (file, 2, 48000, 0);
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    juce::MemoryOutputStream out;
+    out.write (data.getData(), 36);
+    out.write ("JUNK", 4);
+    out.writeInt (3);
+    out.write ("abc", 3);
+    out.write ("data", 4);
+    out.writeInt ((int) audioBytes);
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    audiofiles::extendTo (file, (juce::int64) out.getDataSize() + audioBytes);
+}
+
 // Design size of a tab in the standalone layout: the editor's 720 x 602 tab area.
 constexpr int kTabWidth = 720;
 constexpr int kTabHeight = 602;
@@ -171,6 +207,24 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
         { "64-bit.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 48000, 64, 64, 3); }, "holds 64-bit float samples" },
         { "adpcm.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 2, 48000, 64, 4, 2); },
           "holds audio in an encoding that cannot be read" },
+        // Channel counts as the formats give them: unsigned in WAV, signed in AIFF.
+        { "65535-channels.wav", [] (const juce::File& f) { audiofiles::writeWavHeader (f, 65535, 8000, 64); },
+          "has 65535 channels; at most 8 can be played" },
+        { "minus-one-channel.aiff", [] (const juce::File& f)
+          {
+              // A frame of 65535 16-bit channels, held in full, whose count AIFF reads as -1.
+              audiofiles::writeAiffHeader (f, 1, 48000, 65535);
+              audiofiles::extendTo (f, 54 + 131070); // the headers, then the frame
+              audiofiles::patchFile (f, "COMM", 8, { 0xff, 0xff, 0, 0, 0, 1 });
+          },
+          "is not an audio file that can be read" },
+        // Zeros past the last chunk, up to 1 GiB: the chunk list ends where no chunk is named.
+        { "zeros.wav", [] (const juce::File& f) { writeWavFormatThenZeros (f, juce::int64 { 1 } << 30); },
+          "is not an audio file that can be read" },
+        { "zeros.aiff", [] (const juce::File& f) { writeAiffCommonThenZeros (f, juce::int64 { 1 } << 30); },
+          "is not an audio file that can be read" },
+        { "unpadded.wav", [] (const juce::File& f) { writeWavWithUnpaddedChunk (f, juce::int64 { 128 } << 20); },
+          "is not an audio file that can be read" },
         // Listed a while ago, deleted since.
         { "gone.wav", [] (const juce::File&) {}, "is no longer there" },
         // Opening these to read would wait for a writer, or read a device without end.
@@ -186,7 +240,11 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
     {
         const auto file = base / c.name;
         c.write (file);
-        tab.loadFile (file);
+        {
+            // What a file holds bounds what reading it costs: none of these takes long.
+            const audiofiles::HangGuard guard (c.name, 20);
+            tab.loadFile (file);
+        }
 
         EXPECT_TRUE (labelText().startsWith ("Not loaded: \"" + juce::String (c.name) + "\"")) << labelText();
         EXPECT_TRUE (labelText().contains (c.message)) << labelText();
@@ -225,18 +283,23 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_LT (elapsed.count(), 1.0) << c.name << " (" << file.getSize() << " bytes)";
 
+        EXPECT_EQ (labelText(), c.label);
         if (c.heldFrames == 0)
         {
-            EXPECT_EQ (labelText(), "Not loaded: \"" + juce::String (c.name) + "\" holds no audio");
             EXPECT_EQ (loads.size(), loadsBefore) << c.name;
         }
         else
         {
             EXPECT_EQ (lastLoadedLength(), c.heldFrames) << c.name;
-            EXPECT_EQ (labelText(), c.label);
-            // What plays is the file's audio, every frame of it, and no filler.
-            const auto range = handedOver.findMinMax (0, 0, handedOver.getNumSamples());
-            EXPECT_EQ (range, juce::Range<float> (0.25f, 0.25f)) << c.name;
+            if (lastLoadedLength() != c.heldFrames)
+                continue;
+            // What plays is the file's audio, every frame of it, its own silence included,
+            // and no filler.
+            const auto soundFrames = c.heldFrames - c.silentFrames;
+            if (soundFrames > 0)
+                EXPECT_EQ (handedOver.findMinMax (0, 0, soundFrames), juce::Range<float> (0.25f, 0.25f)) << c.name;
+            if (c.silentFrames > 0)
+                EXPECT_EQ (handedOver.findMinMax (0, soundFrames, c.silentFrames), juce::Range<float>()) << c.name;
         }
     }
 
@@ -245,6 +308,12 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
     auto sound = testsignals::noise (2, 100000, 7, 0.5f);
     sound.clear (60000, 40000);
     const auto threeChannels = testsignals::noise (3, 100000, 8, 0.5f);
+    juce::AudioBuffer<float> firstHalf (2, 50000), secondHalf (2, 50000);
+    for (int c = 0; c < 2; ++c)
+    {
+        firstHalf.copyFrom (c, 0, sound, c, 0, 50000);
+        secondHalf.copyFrom (c, 0, sound, c, 50000, 50000);
+    }
     struct Honest { const char* name; std::function<void (const juce::File&)> write; };
     const Honest honestFiles[] {
         { "honest.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, sound, 44100.0); } },
@@ -256,6 +325,16 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         { "24-bit-extensible.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, threeChannels, 44100.0, 24); } },
         { "float.wav", [&] (const juce::File& f) { audiofiles::writeWav (f, sound, 44100.0, 32); } },
         { "rf64.wav", [&] (const juce::File& f) { audiofiles::writeRf64 (f, sound, 44100.0); } },
+        // The data chunk's own size field need not be all ones: the ds64 size counts.
+        { "rf64-size-field-0.wav", [&] (const juce::File& f) { audiofiles::writeRf64 (f, sound, 44100.0, 0); } },
+        // Ogg Vorbis as a WAV file's audio, and two streams of one layout chained in one file.
+        { "ogg-inside.wav", [&] (const juce::File& f)
+          {
+              const auto ogg = f.getSiblingFile ("inside.ogg");
+              audiofiles::writeAudio (juce::OggVorbisAudioFormat(), ogg, sound, 44100.0);
+              audiofiles::wrapOggInWav (ogg, f, 2, 44100);
+          } },
+        { "chained.ogg", [&] (const juce::File& f) { audiofiles::writeChainedOgg (f, { { firstHalf, 44100.0 }, { secondHalf, 44100.0 } }); } },
         { "24-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 24); } },
         { "8-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 8); } },
     };
@@ -269,9 +348,12 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
 
         EXPECT_EQ (labelText(), file.getFileNameWithoutExtension()) << honest.name;
         const auto direct = audiofiles::readWav (file).audio;
-        ASSERT_EQ (direct.getNumSamples(), 100000) << honest.name;
-        ASSERT_EQ (handedOver.getNumSamples(), 100000) << honest.name;
-        ASSERT_EQ (handedOver.getNumChannels(), direct.getNumChannels()) << honest.name;
+        EXPECT_EQ (direct.getNumSamples(), 100000) << honest.name;
+        EXPECT_EQ (handedOver.getNumSamples(), 100000) << honest.name;
+        EXPECT_EQ (handedOver.getNumChannels(), direct.getNumChannels()) << honest.name;
+        if (direct.getNumSamples() != 100000 || handedOver.getNumSamples() != 100000
+            || handedOver.getNumChannels() != direct.getNumChannels())
+            continue;
         for (int c = 0; c < direct.getNumChannels(); ++c)
             EXPECT_EQ (std::memcmp (handedOver.getReadPointer (c), direct.getReadPointer (c), 100000 * sizeof (float)), 0)
                 << honest.name << " channel " << c;
@@ -304,6 +386,126 @@ TEST_F (AudioTab, PlaysTheAudioOfAFileWhoseMetadataChunksAreCutOrDoctored)
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ (std::memcmp (handedOver.getReadPointer (c), audio.getReadPointer (c), 48000 * sizeof (float)), 0)
                 << doctored.name << " channel " << c;
+    }
+}
+
+TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayout)
+{
+    const auto stereo = testsignals::noise (2, 24000, 21, 0.5f);
+    const auto stereoToo = testsignals::noise (2, 24000, 22, 0.5f);
+    const auto mono = testsignals::noise (1, 24000, 23, 0.5f);
+
+    // Each stream's audio as JUCE's own reader decodes it from a file of its own.
+    const auto decodedAlone = [this] (const juce::AudioBuffer<float>& audio, double rate)
+    {
+        const auto file = base / "alone.ogg";
+        audiofiles::writeAudio (juce::OggVorbisAudioFormat(), file, audio, rate);
+        return audiofiles::readWav (file).audio;
+    };
+    const auto first = decodedAlone (stereo, 48000.0);
+    const auto second = decodedAlone (stereoToo, 48000.0);
+
+    const juce::String firstOnly ("only its first stream plays: the next has another channel count or sample rate");
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        std::vector<const juce::AudioBuffer<float>*> playing;
+        juce::String note;
+    };
+    const Case cases[] {
+        { "to-mono.ogg", [&] (const juce::File& f) { audiofiles::writeChainedOgg (f, { { stereo, 48000.0 }, { mono, 48000.0 } }); },
+          { &first }, firstOnly },
+        { "to-8-kHz.ogg", [&] (const juce::File& f) { audiofiles::writeChainedOgg (f, { { stereo, 48000.0 }, { stereoToo, 8000.0 } }); },
+          { &first }, firstOnly },
+        { "two-then-mono.ogg", [&] (const juce::File& f)
+          { audiofiles::writeChainedOgg (f, { { stereo, 48000.0 }, { stereoToo, 48000.0 }, { mono, 48000.0 } }); },
+          { &first, &second }, "only its first 2 streams play: the next has another channel count or sample rate" },
+        { "chain-inside.wav", [&] (const juce::File& f)
+          {
+              const auto chain = f.getSiblingFile ("inside.ogg");
+              audiofiles::writeChainedOgg (chain, { { stereo, 48000.0 }, { mono, 48000.0 } });
+              audiofiles::wrapOggInWav (chain, f, 2, 48000);
+          },
+          { &first }, firstOnly },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = base / c.name;
+        c.write (file);
+        juce::AudioBuffer<float> handedOver;
+        tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double rate)
+        {
+            handedOver.makeCopyOf (buffer);
+            EXPECT_EQ (rate, 48000.0) << c.name;
+        };
+        tab.loadFile (file);
+
+        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension() + " (" + c.note + ")");
+        ASSERT_EQ (handedOver.getNumChannels(), 2) << c.name;
+        ASSERT_EQ (handedOver.getNumSamples(), 24000 * (int) c.playing.size()) << c.name;
+        for (size_t stream = 0; stream < c.playing.size(); ++stream)
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_EQ (std::memcmp (handedOver.getReadPointer (channel, 24000 * (int) stream),
+                                        c.playing[stream]->getReadPointer (channel), 24000 * sizeof (float)),
+                           0)
+                    << c.name << " stream " << stream << " channel " << channel;
+    }
+}
+
+TEST_F (AudioTab, PlaysOnlyWhatADecoderDecodedNeverWhatItsReaderFilledIn)
+{
+    juce::AudioBuffer<float> handedOver;
+    tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double) { handedOver.makeCopyOf (buffer); };
+
+    // A FLAC file damaged in its middle: libFLAC skips the frames it cannot decode and writes
+    // silence in their place, which is no audio of the file. The frames around them play,
+    // joined, as decoded from the undamaged file.
+    {
+        const auto file = base / "damaged.flac";
+        audiofiles::writeAudio (juce::FlacAudioFormat(), file, testsignals::noise (2, 100000, 31, 0.5f), 44100.0);
+        const auto undamaged = audiofiles::readWav (file).audio;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        static_cast<juce::uint8*> (bytes.getData())[bytes.getSize() / 2] ^= 0x55;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        tab.loadFile (file);
+        const int frames = handedOver.getNumSamples();
+        ASSERT_GT (frames, 0);
+        ASSERT_LT (frames, 100000) << "the damaged frames are left out, not filled in";
+        EXPECT_TRUE (labelText().startsWith ("damaged (ends after ")) << labelText();
+
+        const int lost = 100000 - frames;
+        int joint = 0;
+        while (joint < frames && handedOver.getSample (0, joint) == undamaged.getSample (0, joint)
+               && handedOver.getSample (1, joint) == undamaged.getSample (1, joint))
+            ++joint;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (handedOver.getReadPointer (c, joint), undamaged.getReadPointer (c, joint + lost),
+                                    (size_t) (frames - joint) * sizeof (float)),
+                       0)
+                << "channel " << c << " after frame " << joint;
+    }
+
+    // An Ogg file whose last page claims 4000 frames more than it holds: JUCE's reader fills
+    // them with silence; what plays ends where the decoder's audio ends.
+    {
+        const auto file = base / "claims-more.ogg";
+        audiofiles::writeAudio (juce::OggVorbisAudioFormat(), file, testsignals::sine (1, 80000, 300.0, 8000.0, 0.25f), 8000.0);
+        audiofiles::setLastOggGranule (file, 84000);
+        const auto filled = audiofiles::readWav (file).audio;
+        ASSERT_EQ (filled.getNumSamples(), 84000);
+
+        tab.loadFile (file);
+        const int frames = handedOver.getNumSamples();
+        EXPECT_EQ (labelText(), "claims-more (ends after 10.0 s of the 10.5 s its header claims)");
+        ASSERT_GE (frames, 80000);
+        ASSERT_LT (frames, 84000);
+        EXPECT_EQ (std::memcmp (handedOver.getReadPointer (0), filled.getReadPointer (0), (size_t) frames * sizeof (float)), 0);
+        EXPECT_EQ (filled.findMinMax (0, frames, 84000 - frames), juce::Range<float>()) << "all the rest is filler";
+        EXPECT_GT (handedOver.getMagnitude (0, frames - 64, 64), 0.0f);
     }
 }
 

@@ -1,0 +1,360 @@
+#include "editor/panels/AudioFileDecoding.h"
+
+#include <FLAC/stream_decoder.h>
+
+// Leaves out the header's static stdio callbacks, which this file does not use.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace audiofile
+{
+namespace
+{
+// Reads at most maxBytes of the stream, in the int-sized pieces that juce::InputStream takes.
+size_t readBytes (juce::InputStream& in, void* destination, size_t maxBytes)
+{
+    const auto got = in.read (destination, (int) std::min<size_t> (maxBytes, INT_MAX));
+    return got > 0 ? (size_t) got : 0;
+}
+
+//==============================================================================
+// Where libFLAC may read up to: the whole file when the metadata blocks ahead of the audio
+// fit in it, otherwise the start of the first block that does not. libFLAC reads a seek table
+// whole, at the size its block claims, before the end of the file can show that the claim is
+// false. 0 when the file does not start as a FLAC stream.
+juce::int64 readableFlacBytes (juce::InputStream& in, juce::int64 fileBytes)
+{
+    juce::uint8 head[10];
+    juce::int64 position = 0;
+
+    // ID3v2 tags ahead of the stream, skipped as libFLAC skips them: ten bytes and the size
+    // that their last four give, seven bits each.
+    for (;;)
+    {
+        if (! in.setPosition (position) || in.read (head, 4) != 4)
+            return 0;
+        if (std::memcmp (head, "fLaC", 4) == 0)
+            break;
+        if (std::memcmp (head, "ID3", 3) != 0 || in.read (head + 4, 6) != 6)
+            return 0;
+        position += 10 + ((head[6] & 0x7f) << 21 | (head[7] & 0x7f) << 14 | (head[8] & 0x7f) << 7 | (head[9] & 0x7f));
+    }
+
+    position += 4;
+    for (bool last = false; ! last;)
+    {
+        if (position + 4 > fileBytes || ! in.setPosition (position) || in.read (head, 4) != 4)
+            return position;
+
+        last = (head[0] & 0x80) != 0;
+        const auto length = (juce::int64) (head[1] << 16 | head[2] << 8 | head[3]);
+        if (position + 4 + length > fileBytes)
+            return position;
+        position += 4 + length;
+    }
+    return fileBytes;
+}
+
+class FlacDecoder final : public AudioDecoder
+{
+public:
+    explicit FlacDecoder (std::unique_ptr<juce::InputStream> bytes) : input (std::move (bytes)) {}
+
+    ~FlacDecoder() override
+    {
+        if (decoder != nullptr)
+            FLAC__stream_decoder_delete (decoder);
+    }
+
+    bool open()
+    {
+        readableBytes = readableFlacBytes (*input, input->getTotalLength());
+        if (readableBytes <= 0 || ! input->setPosition (0))
+            return false;
+
+        decoder = FLAC__stream_decoder_new();
+        if (decoder == nullptr
+            || FLAC__stream_decoder_init_stream (decoder, readCallback, seekCallback, tellCallback, lengthCallback, eofCallback,
+                                                 writeCallback, metadataCallback, errorCallback, this)
+                   != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            return false;
+
+        FLAC__stream_decoder_process_until_end_of_metadata (decoder);
+        return hasStreamInfo;
+    }
+
+    int decode (juce::AudioBuffer<float>* destination, int destStart, int maxFrames) override
+    {
+        while (stagedRead == stagedFrames)
+        {
+            if (finished)
+                return 0;
+
+            // One call decodes one frame.
+            stagedFrames = stagedRead = writesThisCall = 0;
+            layoutChanged = damageThisCall = false;
+            const bool decoded = FLAC__stream_decoder_process_single (decoder);
+            const auto state = FLAC__stream_decoder_get_state (decoder);
+            finished = ! decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED;
+
+            // A frame of another channel count ends what plays as one stream.
+            if (! decoded || layoutChanged)
+            {
+                finished = true;
+                stagedFrames = 0;
+            }
+
+            // Around damage libFLAC writes silence of its own: for a frame that fails its
+            // checksum (before 1.4), or for lost frames ahead of the next whole one, whose
+            // samples that filling overwrites (1.4.2). A call that wrote such is no audio.
+            if (writesThisCall > 1 || damageThisCall)
+                stagedFrames = 0;
+        }
+
+        const int frames = std::min (maxFrames, stagedFrames - stagedRead);
+        if (destination != nullptr)
+            for (int c = 0; c < numChannels; ++c)
+                destination->copyFrom (c, destStart, staging, c, stagedRead, frames);
+
+        stagedRead += frames;
+        return frames;
+    }
+
+    bool decodesFrameAt (juce::int64 frame) override
+    {
+        // libFLAC writes, while it seeks, only the frame that holds the target.
+        seekLanded = false;
+        return FLAC__stream_decoder_seek_absolute (decoder, (FLAC__uint64) frame) && seekLanded;
+    }
+
+private:
+    void stageFrame (const FLAC__Frame& frame, const FLAC__int32* const samples[])
+    {
+        seekLanded = true;
+        ++writesThisCall;
+        if ((int) frame.header.channels != numChannels)
+        {
+            layoutChanged = true;
+            return;
+        }
+
+        // As JUCE's FLAC reader scales samples: to 32 bits, then to floats, so that a file
+        // plays as it did.
+        const int frames = (int) frame.header.blocksize;
+        const int shift = 32 - (int) frame.header.bits_per_sample;
+        constexpr float scale = 1.0f / (float) 0x7fffffff;
+        staging.setSize (numChannels, frames, false, false, true);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* out = staging.getWritePointer (c);
+            const auto* in = samples[c];
+            for (int i = 0; i < frames; ++i)
+                out[i] = (float) (juce::int32) ((juce::uint32) in[i] << shift) * scale;
+        }
+        stagedFrames = frames;
+    }
+
+    static FLAC__StreamDecoderReadStatus readCallback (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* self)
+    {
+        auto& d = *static_cast<FlacDecoder*> (self);
+        const auto left = d.readableBytes - d.input->getPosition();
+        *bytes = left > 0 ? readBytes (*d.input, buffer, std::min (*bytes, (size_t) left)) : 0;
+        return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    }
+
+    static FLAC__StreamDecoderSeekStatus seekCallback (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* self)
+    {
+        auto& d = *static_cast<FlacDecoder*> (self);
+        return offset <= (FLAC__uint64) d.readableBytes && d.input->setPosition ((juce::int64) offset)
+                   ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
+                   : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    }
+
+    static FLAC__StreamDecoderTellStatus tellCallback (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* self)
+    {
+        *offset = (FLAC__uint64) static_cast<FlacDecoder*> (self)->input->getPosition();
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
+
+    static FLAC__StreamDecoderLengthStatus lengthCallback (const FLAC__StreamDecoder*, FLAC__uint64* length, void* self)
+    {
+        *length = (FLAC__uint64) static_cast<FlacDecoder*> (self)->readableBytes;
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    }
+
+    static FLAC__bool eofCallback (const FLAC__StreamDecoder*, void* self)
+    {
+        auto& d = *static_cast<FlacDecoder*> (self);
+        return d.input->getPosition() >= d.readableBytes;
+    }
+
+    static FLAC__StreamDecoderWriteStatus writeCallback (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                         const FLAC__int32* const samples[], void* self)
+    {
+        static_cast<FlacDecoder*> (self)->stageFrame (*frame, samples);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    static void metadataCallback (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* self)
+    {
+        if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+            return;
+
+        auto& d = *static_cast<FlacDecoder*> (self);
+        const auto& info = metadata->data.stream_info;
+        d.hasStreamInfo = true;
+        d.numChannels = (int) info.channels;
+        d.sampleRate = (double) info.sample_rate;
+        d.claimedFrames = info.total_samples > 0 ? (juce::int64) info.total_samples : -1;
+    }
+
+    static void errorCallback (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* self)
+    {
+        if (status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH)
+            static_cast<FlacDecoder*> (self)->damageThisCall = true;
+    }
+
+    std::unique_ptr<juce::InputStream> input;
+    juce::int64 readableBytes = 0;
+    FLAC__StreamDecoder* decoder = nullptr;
+    bool hasStreamInfo = false;
+
+    juce::AudioBuffer<float> staging;
+    int stagedFrames = 0, stagedRead = 0, writesThisCall = 0;
+    bool finished = false, layoutChanged = false, damageThisCall = false, seekLanded = false;
+};
+
+//==============================================================================
+class VorbisDecoder final : public AudioDecoder
+{
+public:
+    explicit VorbisDecoder (std::unique_ptr<juce::InputStream> bytes) : input (std::move (bytes)) {}
+
+    ~VorbisDecoder() override
+    {
+        if (opened)
+            ov_clear (&file);
+    }
+
+    bool open()
+    {
+        const ov_callbacks callbacks { readCallback, seekCallback, nullptr, tellCallback };
+        opened = ov_open_callbacks (this, &file, nullptr, 0, callbacks) == 0;
+        const auto* first = opened ? ov_info (&file, 0) : nullptr;
+        if (first == nullptr)
+            return false;
+
+        numChannels = first->channels;
+        sampleRate = (double) first->rate;
+
+        // A chained file: its streams play one after another while they share the first
+        // one's layout.
+        const auto streams = (int) ov_streams (&file);
+        claimedFrames = 0;
+        for (matchingStreams = 0; matchingStreams < streams && hasFirstLayout (matchingStreams); ++matchingStreams)
+        {
+            const auto frames = ov_pcm_total (&file, matchingStreams);
+            claimedFrames = frames >= 0 && claimedFrames >= 0 ? claimedFrames + frames : -1;
+        }
+
+        if (matchingStreams < streams)
+            note = (matchingStreams == 1 ? juce::String ("only its first stream plays")
+                                         : "only its first " + juce::String (matchingStreams) + " streams play")
+                 + ": the next has another channel count or sample rate";
+        return true;
+    }
+
+    int decode (juce::AudioBuffer<float>* destination, int destStart, int maxFrames) override
+    {
+        while (! finished)
+        {
+            float** samples = nullptr;
+            int stream = 0;
+            const auto frames = ov_read_float (&file, &samples, maxFrames, &stream);
+
+            // A hole in the data: what follows it decodes.
+            if (frames == OV_HOLE)
+                continue;
+
+            if (frames <= 0 || stream >= matchingStreams || ! hasFirstLayout (stream))
+            {
+                finished = true;
+                break;
+            }
+
+            if (destination != nullptr)
+                for (int c = 0; c < numChannels; ++c)
+                    destination->copyFrom (c, destStart, samples[c], (int) frames);
+            return (int) frames;
+        }
+        return 0;
+    }
+
+    bool decodesFrameAt (juce::int64 frame) override
+    {
+        if (ov_pcm_seek (&file, frame) != 0)
+            return false;
+
+        float** samples = nullptr;
+        int stream = 0;
+        auto frames = ov_read_float (&file, &samples, 1, &stream);
+        while (frames == OV_HOLE)
+            frames = ov_read_float (&file, &samples, 1, &stream);
+        return frames > 0 && stream < matchingStreams;
+    }
+
+private:
+    bool hasFirstLayout (int stream)
+    {
+        const auto* info = ov_info (&file, stream);
+        return info != nullptr && info->channels == numChannels && (double) info->rate == sampleRate;
+    }
+
+    static size_t readCallback (void* destination, size_t size, size_t count, void* self)
+    {
+        if (size == 0)
+            return 0;
+        return readBytes (*static_cast<VorbisDecoder*> (self)->input, destination, std::min<size_t> (count, INT_MAX / size) * size) / size;
+    }
+
+    static int seekCallback (void* self, ogg_int64_t offset, int whence)
+    {
+        auto& in = *static_cast<VorbisDecoder*> (self)->input;
+        const auto base = whence == SEEK_CUR ? in.getPosition() : whence == SEEK_END ? in.getTotalLength() : 0;
+        const auto position = base + (juce::int64) offset;
+        return position >= 0 && position <= in.getTotalLength() && in.setPosition (position) ? 0 : -1;
+    }
+
+    static long tellCallback (void* self)
+    {
+        return (long) static_cast<VorbisDecoder*> (self)->input->getPosition();
+    }
+
+    std::unique_ptr<juce::InputStream> input;
+    OggVorbis_File file {};
+    bool opened = false, finished = false;
+    int matchingStreams = 0;
+};
+
+template <typename Decoder>
+std::unique_ptr<AudioDecoder> openAs (std::unique_ptr<juce::InputStream> bytes)
+{
+    auto decoder = std::make_unique<Decoder> (std::move (bytes));
+    if (! decoder->open())
+        return {};
+    return decoder;
+}
+} // namespace
+
+std::unique_ptr<AudioDecoder> AudioDecoder::open (Codec codec, std::unique_ptr<juce::InputStream> bytes)
+{
+    if (bytes == nullptr)
+        return {};
+    return codec == Codec::flac ? openAs<FlacDecoder> (std::move (bytes)) : openAs<VorbisDecoder> (std::move (bytes));
+}
+} // namespace audiofile
