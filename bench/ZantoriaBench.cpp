@@ -5,6 +5,7 @@
 // runs on both FFT engines (the engine's FFTW plans and JUCE's built-in FFT), each in turns
 // with its floor: the bare transforms that the mode needs, timed on the same engine.
 
+#include "AudioFileReadingBench.h"
 #include "engine/RealFft.h"
 #include "processor/ModeCatalogue.h"
 #include "processor/ParameterIds.h"
@@ -434,6 +435,7 @@ int main (int argc, char** argv)
 {
     bool engineOnly = false;
     bool fftwOnly = false;
+    bool files = false;
     std::string only;
     for (int i = 1; i < argc; ++i)
     {
@@ -444,9 +446,14 @@ int main (int argc, char** argv)
             fftwOnly = true;
         else if (arg == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (arg == "--files")
+            files = true;
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    if (files)
+        return runAudioFileReadingBench();
+
     juce::ScopedNoDenormals noDenormals;
 
     const NoiseSource source;

@@ -1,0 +1,166 @@
+#include "AudioFileReadingBench.h"
+
+#include "editor/panels/AudioFileReading.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int runsPerFile = 5;
+// A file that holds no audio where its header says is refused without reading through it.
+constexpr double refusalTargetMilliseconds = 10.0;
+
+// Makes the file `bytes` long; what was not written reads as zeros and takes no disk space.
+bool extendTo (const juce::File& file, juce::int64 bytes)
+{
+    return ::truncate (file.getFullPathName().toRawUTF8(), (off_t) bytes) == 0;
+}
+
+bool writeBytes (const juce::File& file, const juce::MemoryOutputStream& bytes)
+{
+    return file.replaceWithData (bytes.getData(), bytes.getDataSize());
+}
+
+void writeWavFormat (juce::MemoryOutputStream& out)
+{
+    out.write ("RIFF", 4);
+    out.writeInt (-1);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);      // integer samples
+    out.writeShort (2);      // channels
+    out.writeInt (48000);    // frames per second
+    out.writeInt (192000);   // bytes per second
+    out.writeShort (4);      // bytes per frame
+    out.writeShort (16);     // bits per sample
+}
+
+bool writeFlacOfSilence (const juce::File& file, int channels, double sampleRate, juce::int64 frames)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (
+        file.createOutputStream().release(), sampleRate, (unsigned int) channels, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    juce::AudioBuffer<float> silence (channels, 1 << 16);
+    silence.clear();
+    for (juce::int64 written = 0; written < frames; written += silence.getNumSamples())
+        if (! writer->writeFromAudioSampleBuffer (silence, 0, (int) std::min<juce::int64> (silence.getNumSamples(), frames - written)))
+            return false;
+    return true;
+}
+
+struct FileCase
+{
+    const char* description;
+    const char* fileName;
+    std::function<bool (const juce::File&)> write;
+    bool refusalHasTarget;
+};
+} // namespace
+
+int runAudioFileReadingBench()
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantoria-bench", {}, false);
+    folder.createDirectory();
+
+    const FileCase cases[] {
+        { "WAV format chunk, then 1 GiB of zeros", "zeros.wav", [] (const juce::File& f)
+          {
+              juce::MemoryOutputStream out;
+              writeWavFormat (out);
+              return writeBytes (f, out) && extendTo (f, juce::int64 { 1 } << 30);
+          },
+          true },
+        { "unpadded 3-byte chunk, then 1 GiB of audio", "unpadded.wav", [] (const juce::File& f)
+          {
+              juce::MemoryOutputStream out;
+              writeWavFormat (out);
+              out.write ("JUNK", 4);
+              out.writeInt (3);
+              out.write ("abc", 3);
+              out.write ("data", 4);
+              out.writeInt (1 << 30);
+              return writeBytes (f, out) && extendTo (f, (juce::int64) out.getDataSize() + (1 << 30));
+          },
+          true },
+        { "AIFF common chunk, then 1 GiB of zeros", "zeros.aiff", [] (const juce::File& f)
+          {
+              juce::MemoryOutputStream out;
+              out.write ("FORM", 4);
+              out.writeInt (-1);
+              out.write ("AIFFCOMM", 8);
+              out.writeIntBigEndian (18);
+              out.writeShortBigEndian (2);         // channels
+              out.writeIntBigEndian (0x7fffffff);  // frames
+              out.writeShortBigEndian (16);        // bits per sample
+              const juce::uint8 rate[] { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }; // 48 kHz, 80-bit
+              out.write (rate, sizeof (rate));
+              return writeBytes (f, out) && extendTo (f, juce::int64 { 1 } << 30);
+          },
+          true },
+        { "FLAC, 20 minutes of 48 kHz stereo", "20-minutes.flac",
+          [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 20 * 60 * 48000); }, true },
+        { "FLAC, 10 minutes of 48 kHz stereo", "10-minutes.flac",
+          [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 10 * 60 * 48000); }, false },
+    };
+
+    std::printf ("Audio file reading: median of %d runs per file\n\n", runsPerFile);
+    std::printf ("%-45s %-45s %10s\n", "file", "result", "ms");
+
+    int checked = 0;
+    std::vector<std::string> misses;
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.fileName);
+        if (! c.write (file))
+        {
+            std::printf ("%-45s could not be written\n", c.description);
+            continue;
+        }
+
+        std::vector<double> milliseconds;
+        juce::String result;
+        for (int run = 0; run < runsPerFile; ++run)
+        {
+            const auto start = Clock::now();
+            const auto read = audiofile::readWholeFile (formats, file, {});
+            milliseconds.push_back (std::chrono::duration<double, std::milli> (Clock::now() - start).count());
+            result = read.refusal.isNotEmpty() ? "refused: " + read.refusal
+                                               : "read: " + juce::String (read.buffer.getNumSamples()) + " frames";
+        }
+        std::sort (milliseconds.begin(), milliseconds.end());
+        const auto median = milliseconds[milliseconds.size() / 2];
+        std::printf ("%-45s %-45s %10.2f\n", c.description, result.substring (0, 45).toRawUTF8(), median);
+        std::fflush (stdout);
+        file.deleteFile();
+
+        if (c.refusalHasTarget)
+        {
+            ++checked;
+            if (median > refusalTargetMilliseconds)
+                misses.push_back (std::string (c.description) + ": " + std::to_string (median) + " ms");
+        }
+    }
+    folder.deleteRecursively();
+
+    std::printf ("\nTargets (refused within %.0f ms): %d of %d met.\n", refusalTargetMilliseconds,
+                 checked - (int) misses.size(), checked);
+    for (const auto& miss : misses)
+        std::printf ("  missed: %s\n", miss.c_str());
+    return 0;
+}
