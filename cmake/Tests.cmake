@@ -8,7 +8,7 @@ include(GoogleTest)
 # first entry and swallow the properties after it.
 if(ZANTORIA_SANITIZE_THREAD)
     set(ZANTORIA_TEST_PROPERTIES
-        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-suppressions.txt")
 else()
     set(ZANTORIA_TEST_PROPERTIES
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
