@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -59,6 +60,26 @@ bool writeFlacOfSilence (const juce::File& file, int channels, double sampleRate
         if (! writer->writeFromAudioSampleBuffer (silence, 0, (int) std::min<juce::int64> (silence.getNumSamples(), frames - written)))
             return false;
     return true;
+}
+
+// Ten seconds of a 48 kHz stereo tone in Ogg Vorbis, followed by `zeroBytes` of zeros.
+bool writeOggThenZeros (const juce::File& file, juce::int64 zeroBytes)
+{
+    file.deleteFile();
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::OggVorbisAudioFormat().createWriterFor (
+            file.createOutputStream().release(), 48000.0, 2, 16, {}, 0));
+        if (writer == nullptr)
+            return false;
+
+        juce::AudioBuffer<float> tone (2, 480000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                tone.setSample (c, i, 0.25f * std::sin (0.0575f * (float) i));
+        if (! writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()))
+            return false;
+    }
+    return extendTo (file, file.getSize() + zeroBytes);
 }
 
 struct FileCase
@@ -113,6 +134,8 @@ int runAudioFileReadingBench()
               return writeBytes (f, out) && extendTo (f, juce::int64 { 1 } << 30);
           },
           true },
+        { "Ogg Vorbis, 10 s, then 1 GiB of zeros", "zeros-after.ogg",
+          [] (const juce::File& f) { return writeOggThenZeros (f, juce::int64 { 1 } << 30); }, false },
         { "FLAC, 20 minutes of 48 kHz stereo", "20-minutes.flac",
           [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 20 * 60 * 48000); }, true },
         { "FLAC, 10 minutes of 48 kHz stereo", "10-minutes.flac",

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace audiofile
 {
@@ -230,6 +232,107 @@ private:
 };
 
 //==============================================================================
+// libvorbisfile finds the last page before a point by scanning back from it, each step 64 kB
+// further back and each scanning all the way to the point again: bytes that are no Ogg page
+// ahead of such a point (zeros a recording left at the end, damage between chained streams)
+// cost time in the square of their length, minutes for a few hundred megabytes. So it reads
+// a file's pages alone, without runs of other bytes longer than that step.
+struct OggPageRun
+{
+    juce::int64 start = 0, length = 0; // in the bytes given
+};
+
+constexpr juce::int64 longestRunKeptBetweenPages = 1 << 16;
+
+// One pass over the bytes, with libogg finding the pages (their checksums checked).
+std::vector<OggPageRun> findOggPages (juce::InputStream& in)
+{
+    std::vector<OggPageRun> runs;
+    ogg_sync_state sync;
+    ogg_sync_init (&sync);
+
+    juce::int64 position = 0; // of the next byte that libogg has not looked at
+    for (bool more = true; more;)
+    {
+        constexpr int chunkBytes = 1 << 16;
+        auto* buffer = ogg_sync_buffer (&sync, chunkBytes);
+        const auto got = buffer != nullptr ? in.read (buffer, chunkBytes) : 0;
+        more = got > 0;
+        if (more)
+            ogg_sync_wrote (&sync, got);
+
+        ogg_page page;
+        for (long bytes; (bytes = ogg_sync_pageseek (&sync, &page)) != 0; position += std::abs (bytes))
+        {
+            if (bytes < 0)
+                continue; // not a page
+
+            if (runs.empty() || position - (runs.back().start + runs.back().length) > longestRunKeptBetweenPages)
+                runs.push_back ({ position, 0 });
+            runs.back().length = position + bytes - runs.back().start;
+        }
+    }
+
+    ogg_sync_clear (&sync);
+    return runs;
+}
+
+// The runs of pages, one after another, as one stream.
+class OggPagesStream final : public juce::InputStream
+{
+public:
+    OggPagesStream (std::shared_ptr<const std::vector<OggPageRun>> pageRuns, std::unique_ptr<juce::InputStream> bytes)
+        : runs (std::move (pageRuns)), source (std::move (bytes))
+    {
+        for (const auto& run : *runs)
+            totalLength += run.length;
+    }
+
+    juce::int64 getTotalLength() override { return totalLength; }
+    juce::int64 getPosition() override { return position; }
+    bool isExhausted() override { return position >= totalLength; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit ((juce::int64) 0, totalLength, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        auto* out = static_cast<char*> (destination);
+        int done = 0;
+        juce::int64 runStart = 0;
+        for (const auto& run : *runs)
+        {
+            const auto offset = position - runStart;
+            runStart += run.length;
+            if (offset >= run.length)
+                continue;
+            if (done == maxBytes)
+                break;
+
+            const auto wanted = (int) std::min<juce::int64> (maxBytes - done, run.length - offset);
+            if (! source->setPosition (run.start + offset))
+                break;
+            const auto got = source->read (out + done, wanted);
+            if (got <= 0)
+                break;
+            done += got;
+            position += got;
+            if (got < wanted)
+                break;
+        }
+        return done;
+    }
+
+private:
+    std::shared_ptr<const std::vector<OggPageRun>> runs;
+    std::unique_ptr<juce::InputStream> source;
+    juce::int64 totalLength = 0, position = 0;
+};
+
+//==============================================================================
 class VorbisDecoder final : public AudioDecoder
 {
 public:
@@ -350,6 +453,25 @@ std::unique_ptr<AudioDecoder> openAs (std::unique_ptr<juce::InputStream> bytes)
     return decoder;
 }
 } // namespace
+
+AudioDecoder::ByteSource AudioDecoder::decodableBytes (Codec codec, ByteSource bytes)
+{
+    if (codec != Codec::vorbis)
+        return bytes;
+
+    const auto stream = bytes();
+    if (stream == nullptr)
+        return bytes;
+
+    const auto runs = std::make_shared<const std::vector<OggPageRun>> (findOggPages (*stream));
+    return [runs, bytes]() -> std::unique_ptr<juce::InputStream>
+    {
+        auto stream = bytes();
+        if (stream == nullptr)
+            return {};
+        return std::make_unique<OggPagesStream> (runs, std::move (stream));
+    };
+}
 
 std::unique_ptr<AudioDecoder> AudioDecoder::open (Codec codec, std::unique_ptr<juce::InputStream> bytes)
 {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace audiofile
@@ -19,6 +20,13 @@ public:
         flac,
         vorbis
     };
+
+    // Opens the bytes a decoder reads, afresh for each decoder.
+    using ByteSource = std::function<std::unique_ptr<juce::InputStream>()>;
+
+    // The bytes that decoders of this codec are to read of the given ones, found in one pass
+    // over them: of Ogg, its pages without long runs of other bytes.
+    static ByteSource decodableBytes (Codec codec, ByteSource bytes);
 
     // Reads the stream's header; null when the bytes hold no such stream.
     static std::unique_ptr<AudioDecoder> open (Codec codec, std::unique_ptr<juce::InputStream> bytes);

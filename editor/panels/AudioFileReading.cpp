@@ -451,8 +451,7 @@ juce::int64 decodeUpTo (AudioDecoder& decoder, juce::AudioBuffer<float>* buffer,
     return frames;
 }
 
-// Opens the bytes a decoder reads, afresh for each pass over them.
-using ByteSource = std::function<std::unique_ptr<juce::InputStream>()>;
+using ByteSource = AudioDecoder::ByteSource;
 
 ByteSource partOfFile (const juce::File& file, juce::int64 start, juce::int64 bytes)
 {
@@ -469,8 +468,9 @@ ByteSource partOfFile (const juce::File& file, juce::int64 start, juce::int64 by
 // a header's claim is first checked against the stream: a file that holds more than the
 // limits is refused without decoding up to them, and a claim that the stream bears out
 // sizes the buffer at once; otherwise a first pass counts the frames that decode.
-WholeFile readDecoded (AudioDecoder::Codec codec, const ByteSource& openBytes, const PlayabilityCheck& whyUnplayable)
+WholeFile readDecoded (AudioDecoder::Codec codec, const ByteSource& fileBytes, const PlayabilityCheck& whyUnplayable)
 {
+    const auto openBytes = AudioDecoder::decodableBytes (codec, fileBytes);
     auto decoder = AudioDecoder::open (codec, openBytes());
     if (decoder == nullptr)
         return refused (notAnAudioFile);

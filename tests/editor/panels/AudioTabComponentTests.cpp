@@ -454,6 +454,74 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
     }
 }
 
+TEST_F (AudioTab, ZerosAroundTheStreamsOfAnOggFileCostNoMoreThanReadingThem)
+{
+    const auto first = testsignals::noise (2, 24000, 41, 0.5f);
+    const auto second = testsignals::noise (2, 24000, 42, 0.5f);
+    const auto decodedAlone = [this] (const juce::AudioBuffer<float>& audio)
+    {
+        const auto file = base / "alone.ogg";
+        audiofiles::writeAudio (juce::OggVorbisAudioFormat(), file, audio, 48000.0);
+        return audiofiles::readWav (file).audio;
+    };
+    const auto firstDecoded = decodedAlone (first);
+    const auto secondDecoded = decodedAlone (second);
+
+    // Zeros a recording left after its last page, and zeros between two chained streams:
+    // 256 MiB each, in sparse files.
+    constexpr juce::int64 zeroBytes = juce::int64 { 256 } << 20;
+    const auto appendOgg = [this] (const juce::File& file, const juce::AudioBuffer<float>& audio)
+    {
+        const auto part = base / "part.ogg";
+        audiofiles::writeAudio (juce::OggVorbisAudioFormat(), part, audio, 48000.0);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (part.loadFileAsData (bytes));
+        ASSERT_TRUE (file.appendData (bytes.getData(), bytes.getSize()));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        std::vector<const juce::AudioBuffer<float>*> playing;
+    };
+    const Case cases[] {
+        { "zeros-after.ogg", [&] (const juce::File& f)
+          {
+              appendOgg (f, first);
+              audiofiles::extendTo (f, f.getSize() + zeroBytes);
+          },
+          { &firstDecoded } },
+        { "zeros-between.ogg", [&] (const juce::File& f)
+          {
+              appendOgg (f, first);
+              audiofiles::extendTo (f, f.getSize() + zeroBytes);
+              appendOgg (f, second);
+          },
+          { &firstDecoded, &secondDecoded } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = base / c.name;
+        c.write (file);
+        juce::AudioBuffer<float> handedOver;
+        tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double) { handedOver.makeCopyOf (buffer); };
+        {
+            const audiofiles::HangGuard guard (c.name, 30);
+            tab.loadFile (file);
+        }
+
+        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension());
+        ASSERT_EQ (handedOver.getNumSamples(), 24000 * (int) c.playing.size()) << c.name;
+        for (size_t stream = 0; stream < c.playing.size(); ++stream)
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_EQ (std::memcmp (handedOver.getReadPointer (channel, 24000 * (int) stream),
+                                        c.playing[stream]->getReadPointer (channel), 24000 * sizeof (float)),
+                           0)
+                    << c.name << " stream " << stream << " channel " << channel;
+    }
+}
+
 TEST_F (AudioTab, PlaysOnlyWhatADecoderDecodedNeverWhatItsReaderFilledIn)
 {
     juce::AudioBuffer<float> handedOver;
