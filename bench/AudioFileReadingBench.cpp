@@ -136,6 +136,9 @@ int runAudioFileReadingBench()
           true },
         { "Ogg Vorbis, 10 s, then 1 GiB of zeros", "zeros-after.ogg",
           [] (const juce::File& f) { return writeOggThenZeros (f, juce::int64 { 1 } << 30); }, false },
+        { "FLAC, 10 s, then 1 GiB of zeros", "zeros-after.flac", [] (const juce::File& f)
+          { return writeFlacOfSilence (f, 2, 48000.0, 480000) && extendTo (f, f.getSize() + (juce::int64 { 1 } << 30)); },
+          false },
         { "FLAC, 20 minutes of 48 kHz stereo", "20-minutes.flac",
           [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 20 * 60 * 48000); }, true },
         { "FLAC, 10 minutes of 48 kHz stereo", "10-minutes.flac",

@@ -25,10 +25,44 @@ size_t readBytes (juce::InputStream& in, void* destination, size_t maxBytes)
 }
 
 //==============================================================================
-// Where libFLAC may read up to: the whole file when the metadata blocks ahead of the audio
-// fit in it, otherwise the start of the first block that does not. libFLAC reads a seek table
-// whole, at the size its block claims, before the end of the file can show that the claim is
-// false. 0 when the file does not start as a FLAC stream.
+// The position of the last byte from `start` on that is not zero, or start - 1 when all are,
+// read back from the end.
+juce::int64 lastNonZeroByte (juce::InputStream& in, juce::int64 start, juce::int64 end)
+{
+    // Read a megabyte at a time and looked through eight bytes at a time: there may be a
+    // gigabyte of zeros.
+    constexpr int chunkBytes = 1 << 20;
+    std::vector<juce::uint64> chunk (chunkBytes / sizeof (juce::uint64));
+    const auto* bytesRead = reinterpret_cast<const juce::uint8*> (chunk.data());
+
+    while (end > start)
+    {
+        const auto from = std::max (start, end - chunkBytes);
+        const auto bytes = (int) (end - from);
+        if (! in.setPosition (from) || in.read (chunk.data(), bytes) != bytes)
+            return end - 1; // unreadable: taken to matter
+
+        int i = bytes;
+        while (i % 8 != 0 && bytesRead[i - 1] == 0)
+            --i;
+        if (i % 8 == 0)
+            while (i > 0 && chunk[(size_t) (i / 8 - 1)] == 0)
+                i -= 8;
+        while (i > 0 && bytesRead[i - 1] == 0)
+            --i;
+
+        if (i > 0)
+            return from + i - 1;
+        end = from;
+    }
+    return start - 1;
+}
+
+//==============================================================================
+// Where libFLAC may read up to: the start of the first metadata block that does not fit in the
+// file (libFLAC reads a seek table whole, at the size its block claims, before the end of the
+// file can show that the claim is false), otherwise the file's end, less zeros at the end that
+// no frame can hold. 0 when the file does not start as a FLAC stream.
 juce::int64 readableFlacBytes (juce::InputStream& in, juce::int64 fileBytes)
 {
     juce::uint8 head[10];
@@ -59,7 +93,13 @@ juce::int64 readableFlacBytes (juce::InputStream& in, juce::int64 fileBytes)
             return position;
         position += 4 + length;
     }
-    return fileBytes;
+
+    // libFLAC looks for a frame through every byte after the last one, some 3 s a gigabyte:
+    // zeros a recording left at the end are cut down to more than could still end a frame
+    // (whose sync code is not zero, and which holds at most 2 MiB: 65535 samples of 8
+    // channels of 32 bits).
+    constexpr juce::int64 moreThanAFrame = 4 << 20;
+    return std::min (fileBytes, lastNonZeroByte (in, position, fileBytes) + 1 + moreThanAFrame);
 }
 
 class FlacDecoder final : public AudioDecoder
@@ -75,7 +115,7 @@ public:
 
     bool open()
     {
-        readableBytes = readableFlacBytes (*input, input->getTotalLength());
+        readableBytes = input->getTotalLength();
         if (readableBytes <= 0 || ! input->setPosition (0))
             return false;
 
@@ -456,12 +496,21 @@ std::unique_ptr<AudioDecoder> openAs (std::unique_ptr<juce::InputStream> bytes)
 
 AudioDecoder::ByteSource AudioDecoder::decodableBytes (Codec codec, ByteSource bytes)
 {
-    if (codec != Codec::vorbis)
-        return bytes;
-
     const auto stream = bytes();
     if (stream == nullptr)
         return bytes;
+
+    if (codec == Codec::flac)
+    {
+        const auto readable = readableFlacBytes (*stream, stream->getTotalLength());
+        return [readable, bytes]() -> std::unique_ptr<juce::InputStream>
+        {
+            auto stream = bytes();
+            if (stream == nullptr)
+                return {};
+            return std::make_unique<juce::SubregionStream> (stream.release(), 0, readable, true);
+        };
+    }
 
     const auto runs = std::make_shared<const std::vector<OggPageRun>> (findOggPages (*stream));
     return [runs, bytes]() -> std::unique_ptr<juce::InputStream>

@@ -454,30 +454,33 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
     }
 }
 
-TEST_F (AudioTab, ZerosAroundTheStreamsOfAnOggFileCostNoMoreThanReadingThem)
+TEST_F (AudioTab, ZerosAroundTheAudioOfACompressedFileCostNoMoreThanReadingThem)
 {
     const auto first = testsignals::noise (2, 24000, 41, 0.5f);
     const auto second = testsignals::noise (2, 24000, 42, 0.5f);
-    const auto decodedAlone = [this] (const juce::AudioBuffer<float>& audio)
+    const auto decodedAlone = [this] (juce::AudioFormat&& format, const juce::AudioBuffer<float>& audio)
     {
-        const auto file = base / "alone.ogg";
-        audiofiles::writeAudio (juce::OggVorbisAudioFormat(), file, audio, 48000.0);
+        const auto file = base / ("alone" + format.getFileExtensions()[0]);
+        audiofiles::writeAudio (std::move (format), file, audio, 48000.0);
         return audiofiles::readWav (file).audio;
     };
-    const auto firstDecoded = decodedAlone (first);
-    const auto secondDecoded = decodedAlone (second);
+    const auto firstDecoded = decodedAlone (juce::OggVorbisAudioFormat(), first);
+    const auto secondDecoded = decodedAlone (juce::OggVorbisAudioFormat(), second);
+    const auto firstLossless = decodedAlone (juce::FlacAudioFormat(), first);
 
-    // Zeros a recording left after its last page, and zeros between two chained streams:
-    // 256 MiB each, in sparse files.
+    // Zeros a recording left after its last page or frame, and zeros between two chained
+    // streams: 256 MiB each, in sparse files.
     constexpr juce::int64 zeroBytes = juce::int64 { 256 } << 20;
-    const auto appendOgg = [this] (const juce::File& file, const juce::AudioBuffer<float>& audio)
+    const auto append = [this] (juce::AudioFormat&& format, const juce::File& file, const juce::AudioBuffer<float>& audio)
     {
-        const auto part = base / "part.ogg";
-        audiofiles::writeAudio (juce::OggVorbisAudioFormat(), part, audio, 48000.0);
+        const auto part = base / ("part" + format.getFileExtensions()[0]);
+        audiofiles::writeAudio (std::move (format), part, audio, 48000.0);
         juce::MemoryBlock bytes;
         ASSERT_TRUE (part.loadFileAsData (bytes));
         ASSERT_TRUE (file.appendData (bytes.getData(), bytes.getSize()));
     };
+    const auto appendOgg = [&] (const juce::File& file, const juce::AudioBuffer<float>& audio)
+    { append (juce::OggVorbisAudioFormat(), file, audio); };
     struct Case
     {
         const char* name;
@@ -498,6 +501,12 @@ TEST_F (AudioTab, ZerosAroundTheStreamsOfAnOggFileCostNoMoreThanReadingThem)
               appendOgg (f, second);
           },
           { &firstDecoded, &secondDecoded } },
+        { "zeros-after.flac", [&] (const juce::File& f)
+          {
+              append (juce::FlacAudioFormat(), f, first);
+              audiofiles::extendTo (f, f.getSize() + zeroBytes);
+          },
+          { &firstLossless } },
     };
 
     for (const auto& c : cases)
