@@ -29,7 +29,7 @@ size_t readBytes (juce::InputStream& in, void* destination, size_t maxBytes)
 // read back from the end.
 juce::int64 lastNonZeroByte (juce::InputStream& in, juce::int64 start, juce::int64 end)
 {
-    // Read a megabyte at a time and looked through eight bytes at a time: there may be a
+    // A megabyte is read at a time and looked through eight bytes at a time: there may be a
     // gigabyte of zeros.
     constexpr int chunkBytes = 1 << 20;
     std::vector<juce::uint64> chunk (chunkBytes / sizeof (juce::uint64));
