@@ -277,17 +277,12 @@ private:
 // ahead of such a point (zeros a recording left at the end, damage between chained streams)
 // cost time in the square of their length, minutes for a few hundred megabytes. So it reads
 // a file's pages alone, without runs of other bytes longer than that step.
-struct OggPageRun
-{
-    juce::int64 start = 0, length = 0; // in the bytes given
-};
-
 constexpr juce::int64 longestRunKeptBetweenPages = 1 << 16;
 
 // One pass over the bytes, with libogg finding the pages (their checksums checked).
-std::vector<OggPageRun> findOggPages (juce::InputStream& in)
+std::vector<JoinedStream::Run> findOggPages (juce::InputStream& in)
 {
-    std::vector<OggPageRun> runs;
+    std::vector<JoinedStream::Run> runs;
     ogg_sync_state sync;
     ogg_sync_init (&sync);
 
@@ -316,61 +311,6 @@ std::vector<OggPageRun> findOggPages (juce::InputStream& in)
     ogg_sync_clear (&sync);
     return runs;
 }
-
-// The runs of pages, one after another, as one stream.
-class OggPagesStream final : public juce::InputStream
-{
-public:
-    OggPagesStream (std::shared_ptr<const std::vector<OggPageRun>> pageRuns, std::unique_ptr<juce::InputStream> bytes)
-        : runs (std::move (pageRuns)), source (std::move (bytes))
-    {
-        for (const auto& run : *runs)
-            totalLength += run.length;
-    }
-
-    juce::int64 getTotalLength() override { return totalLength; }
-    juce::int64 getPosition() override { return position; }
-    bool isExhausted() override { return position >= totalLength; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        position = juce::jlimit ((juce::int64) 0, totalLength, newPosition);
-        return true;
-    }
-
-    int read (void* destination, int maxBytes) override
-    {
-        auto* out = static_cast<char*> (destination);
-        int done = 0;
-        juce::int64 runStart = 0;
-        for (const auto& run : *runs)
-        {
-            const auto offset = position - runStart;
-            runStart += run.length;
-            if (offset >= run.length)
-                continue;
-            if (done == maxBytes)
-                break;
-
-            const auto wanted = (int) std::min<juce::int64> (maxBytes - done, run.length - offset);
-            if (! source->setPosition (run.start + offset))
-                break;
-            const auto got = source->read (out + done, wanted);
-            if (got <= 0)
-                break;
-            done += got;
-            position += got;
-            if (got < wanted)
-                break;
-        }
-        return done;
-    }
-
-private:
-    std::shared_ptr<const std::vector<OggPageRun>> runs;
-    std::unique_ptr<juce::InputStream> source;
-    juce::int64 totalLength = 0, position = 0;
-};
 
 //==============================================================================
 class VorbisDecoder final : public AudioDecoder
@@ -494,6 +434,60 @@ std::unique_ptr<AudioDecoder> openAs (std::unique_ptr<juce::InputStream> bytes)
 }
 } // namespace
 
+//==============================================================================
+JoinedStream::JoinedStream (juce::MemoryBlock headBytes, std::shared_ptr<const std::vector<Run>> sourceRuns,
+                            std::unique_ptr<juce::InputStream> sourceStream)
+    : head (std::move (headBytes)), runs (std::move (sourceRuns)), source (std::move (sourceStream)),
+      totalLength ((juce::int64) head.getSize())
+{
+    for (const auto& run : *runs)
+        totalLength += run.length;
+}
+
+bool JoinedStream::setPosition (juce::int64 newPosition)
+{
+    position = juce::jlimit ((juce::int64) 0, totalLength, newPosition);
+    return true;
+}
+
+int JoinedStream::read (void* destination, int maxBytes)
+{
+    auto* out = static_cast<char*> (destination);
+    int done = 0;
+
+    const auto headBytes = (juce::int64) head.getSize();
+    if (position < headBytes && maxBytes > 0)
+    {
+        done = (int) std::min<juce::int64> (maxBytes, headBytes - position);
+        std::memcpy (out, head.begin() + position, (size_t) done);
+        position += done;
+    }
+
+    juce::int64 runStart = headBytes;
+    for (const auto& run : *runs)
+    {
+        const auto offset = position - runStart;
+        runStart += run.length;
+        if (offset >= run.length)
+            continue;
+        if (done >= maxBytes)
+            break;
+
+        const auto wanted = (int) std::min<juce::int64> (maxBytes - done, run.length - offset);
+        if (! source->setPosition (run.start + offset))
+            break;
+        const auto got = source->read (out + done, wanted);
+        if (got <= 0)
+            break;
+        done += got;
+        position += got;
+        if (got < wanted)
+            break;
+    }
+    return done;
+}
+
+//==============================================================================
 AudioDecoder::ByteSource AudioDecoder::decodableBytes (Codec codec, ByteSource bytes)
 {
     const auto stream = bytes();
@@ -512,13 +506,13 @@ AudioDecoder::ByteSource AudioDecoder::decodableBytes (Codec codec, ByteSource b
         };
     }
 
-    const auto runs = std::make_shared<const std::vector<OggPageRun>> (findOggPages (*stream));
+    const auto runs = std::make_shared<const std::vector<JoinedStream::Run>> (findOggPages (*stream));
     return [runs, bytes]() -> std::unique_ptr<juce::InputStream>
     {
         auto stream = bytes();
         if (stream == nullptr)
             return {};
-        return std::make_unique<OggPagesStream> (runs, std::move (stream));
+        return std::make_unique<JoinedStream> (juce::MemoryBlock(), runs, std::move (stream));
     };
 }
 

@@ -4,9 +4,37 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace audiofile
 {
+// Parts of a stream, one after another, as one stream: bytes of its own ahead of them (a
+// header), then runs of the source's bytes. Readers are given files with what they must not
+// read left out.
+class JoinedStream final : public juce::InputStream
+{
+public:
+    struct Run
+    {
+        juce::int64 start = 0, length = 0; // in the source
+    };
+
+    JoinedStream (juce::MemoryBlock head, std::shared_ptr<const std::vector<Run>> runs,
+                  std::unique_ptr<juce::InputStream> source);
+
+    juce::int64 getTotalLength() override { return totalLength; }
+    juce::int64 getPosition() override { return position; }
+    bool isExhausted() override { return position >= totalLength; }
+    bool setPosition (juce::int64 newPosition) override;
+    int read (void* destination, int maxBytes) override;
+
+private:
+    juce::MemoryBlock head;
+    std::shared_ptr<const std::vector<Run>> runs;
+    std::unique_ptr<juce::InputStream> source;
+    juce::int64 totalLength = 0, position = 0;
+};
+
 // Decodes FLAC and Ogg Vorbis streams through libFLAC and libvorbisfile themselves, for the
 // audio tabs. JUCE's readers fill with silence whatever their decoder did not give (a frame
 // lost, a stream that ends early, a header that claims more), and its Ogg reader takes every

@@ -324,58 +324,12 @@ StoredLayout walkAiff (juce::InputStream& in)
 }
 
 // The header of ours followed by the file's audio: what the reader is given in place of the file.
-class SplicedStream final : public juce::InputStream
+std::unique_ptr<juce::InputStream> spliced (StoredLayout layout, std::unique_ptr<juce::InputStream> file)
 {
-public:
-    SplicedStream (juce::MemoryBlock headerBytes, std::unique_ptr<juce::InputStream> fileStream, juce::int64 audioStart,
-                   juce::int64 audioBytes)
-        : header (std::move (headerBytes)), file (std::move (fileStream)), start (audioStart),
-          totalLength ((juce::int64) header.getSize() + audioBytes)
-    {
-    }
-
-    juce::int64 getTotalLength() override { return totalLength; }
-    juce::int64 getPosition() override { return position; }
-    bool isExhausted() override { return position >= totalLength; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        position = juce::jlimit ((juce::int64) 0, totalLength, newPosition);
-        return true;
-    }
-
-    int read (void* destination, int maxBytes) override
-    {
-        auto* out = static_cast<char*> (destination);
-        const auto headerBytes = (juce::int64) header.getSize();
-        const auto wanted = (int) std::min<juce::int64> (std::max (maxBytes, 0), totalLength - position);
-        int done = 0;
-
-        if (position < headerBytes)
-        {
-            done = (int) std::min<juce::int64> (wanted, headerBytes - position);
-            std::memcpy (out, header.begin() + position, (size_t) done);
-            position += done;
-        }
-
-        if (done < wanted && file->setPosition (start + position - headerBytes))
-        {
-            const auto got = file->read (out + done, wanted - done);
-            if (got > 0)
-            {
-                done += got;
-                position += got;
-            }
-        }
-
-        return done;
-    }
-
-private:
-    juce::MemoryBlock header;
-    std::unique_ptr<juce::InputStream> file;
-    juce::int64 start, totalLength, position = 0;
-};
+    const std::vector<JoinedStream::Run> audio { { layout.audioStart, layout.audioBytes } };
+    return std::make_unique<JoinedStream> (std::move (layout.header), std::make_shared<const std::vector<JoinedStream::Run>> (audio),
+                                           std::move (file));
+}
 
 //==============================================================================
 // The limits hold for the frames a file holds, whatever its header claims.
@@ -641,9 +595,7 @@ WholeFile readWholeFile (juce::AudioFormatManager& formats, const juce::File& fi
                 result = readDecoded (AudioDecoder::Codec::vorbis, partOfFile (file, layout.audioStart, layout.audioBytes),
                                       whyUnplayable);
             else if (std::unique_ptr<juce::AudioFormatReader> reader {
-                         format->createReaderFor (new SplicedStream (std::move (layout.header), std::move (fileStream),
-                                                                     layout.audioStart, layout.audioBytes),
-                                                  true) })
+                         format->createReaderFor (spliced (std::move (layout), std::move (fileStream)).release(), true) })
                 result = readStored (*reader, layout.claimedFrames, whyUnplayable);
             else
                 result = refused (notAnAudioFile);

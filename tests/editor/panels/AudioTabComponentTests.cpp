@@ -60,6 +60,25 @@ void writeWavWithUnpaddedChunk (const juce::File& file, juce::int64 audioBytes)
     audiofiles::extendTo (file, (juce::int64) out.getDataSize() + audioBytes);
 }
 
+// The audio is the streams' decoded audio, one after another, each stereo.
+void expectStreamsOneAfterAnother (const juce::AudioBuffer<float>& audio,
+                                   const std::vector<const juce::AudioBuffer<float>*>& streams, const char* name)
+{
+    int frames = 0;
+    for (const auto* stream : streams)
+        frames += stream->getNumSamples();
+    ASSERT_EQ (audio.getNumChannels(), 2) << name;
+    ASSERT_EQ (audio.getNumSamples(), frames) << name;
+
+    int start = 0;
+    for (size_t i = 0; i < streams.size(); start += streams[i]->getNumSamples(), ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (std::memcmp (audio.getReadPointer (channel, start), streams[i]->getReadPointer (channel),
+                                    (size_t) streams[i]->getNumSamples() * sizeof (float)),
+                       0)
+                << name << " stream " << i << " channel " << channel;
+}
+
 // Design size of a tab in the standalone layout: the editor's 720 x 602 tab area.
 constexpr int kTabWidth = 720;
 constexpr int kTabHeight = 602;
@@ -443,14 +462,7 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
         tab.loadFile (file);
 
         EXPECT_EQ (labelText(), file.getFileNameWithoutExtension() + " (" + c.note + ")");
-        ASSERT_EQ (handedOver.getNumChannels(), 2) << c.name;
-        ASSERT_EQ (handedOver.getNumSamples(), 24000 * (int) c.playing.size()) << c.name;
-        for (size_t stream = 0; stream < c.playing.size(); ++stream)
-            for (int channel = 0; channel < 2; ++channel)
-                EXPECT_EQ (std::memcmp (handedOver.getReadPointer (channel, 24000 * (int) stream),
-                                        c.playing[stream]->getReadPointer (channel), 24000 * sizeof (float)),
-                           0)
-                    << c.name << " stream " << stream << " channel " << channel;
+        expectStreamsOneAfterAnother (handedOver, c.playing, c.name);
     }
 }
 
@@ -521,13 +533,7 @@ TEST_F (AudioTab, ZerosAroundTheAudioOfACompressedFileCostNoMoreThanReadingThem)
         }
 
         EXPECT_EQ (labelText(), file.getFileNameWithoutExtension());
-        ASSERT_EQ (handedOver.getNumSamples(), 24000 * (int) c.playing.size()) << c.name;
-        for (size_t stream = 0; stream < c.playing.size(); ++stream)
-            for (int channel = 0; channel < 2; ++channel)
-                EXPECT_EQ (std::memcmp (handedOver.getReadPointer (channel, 24000 * (int) stream),
-                                        c.playing[stream]->getReadPointer (channel), 24000 * sizeof (float)),
-                           0)
-                    << c.name << " stream " << stream << " channel " << channel;
+        expectStreamsOneAfterAnother (handedOver, c.playing, c.name);
     }
 }
 
