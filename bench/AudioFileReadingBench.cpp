@@ -146,7 +146,7 @@ int runAudioFileReadingBench()
     };
 
     std::printf ("Audio file reading: median of %d runs per file\n\n", runsPerFile);
-    std::printf ("%-45s %-45s %10s\n", "file", "result", "ms");
+    std::printf ("%-45s %-50s %10s\n", "file", "result", "ms");
 
     int checked = 0;
     std::vector<std::string> misses;
@@ -171,7 +171,7 @@ int runAudioFileReadingBench()
         }
         std::sort (milliseconds.begin(), milliseconds.end());
         const auto median = milliseconds[milliseconds.size() / 2];
-        std::printf ("%-45s %-45s %10.2f\n", c.description, result.substring (0, 45).toRawUTF8(), median);
+        std::printf ("%-45s %-50s %10.2f\n", c.description, result.substring (0, 50).toRawUTF8(), median);
         std::fflush (stdout);
         file.deleteFile();
 
