@@ -142,19 +142,15 @@ public:
             layoutChanged = damageThisCall = false;
             const bool decoded = FLAC__stream_decoder_process_single (decoder);
             const auto state = FLAC__stream_decoder_get_state (decoder);
-            finished = ! decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED;
 
             // A frame of another channel count ends what plays as one stream.
-            if (! decoded || layoutChanged)
-            {
-                finished = true;
-                stagedFrames = 0;
-            }
+            finished = ! decoded || layoutChanged || state == FLAC__STREAM_DECODER_END_OF_STREAM
+                    || state == FLAC__STREAM_DECODER_ABORTED;
 
             // Around damage libFLAC writes silence of its own: for a frame that fails its
             // checksum (before 1.4), or for lost frames ahead of the next whole one, whose
             // samples that filling overwrites (1.4.2). A call that wrote such is no audio.
-            if (writesThisCall > 1 || damageThisCall)
+            if (! decoded || layoutChanged || writesThisCall > 1 || damageThisCall)
                 stagedFrames = 0;
         }
 
@@ -494,19 +490,13 @@ AudioDecoder::ByteSource AudioDecoder::decodableBytes (Codec codec, ByteSource b
     if (stream == nullptr)
         return bytes;
 
-    if (codec == Codec::flac)
-    {
-        const auto readable = readableFlacBytes (*stream, stream->getTotalLength());
-        return [readable, bytes]() -> std::unique_ptr<juce::InputStream>
-        {
-            auto stream = bytes();
-            if (stream == nullptr)
-                return {};
-            return std::make_unique<juce::SubregionStream> (stream.release(), 0, readable, true);
-        };
-    }
+    std::vector<JoinedStream::Run> readable;
+    if (codec == Codec::vorbis)
+        readable = findOggPages (*stream);
+    else if (const auto flacBytes = readableFlacBytes (*stream, stream->getTotalLength()); flacBytes > 0)
+        readable.push_back ({ 0, flacBytes });
 
-    const auto runs = std::make_shared<const std::vector<JoinedStream::Run>> (findOggPages (*stream));
+    const auto runs = std::make_shared<const std::vector<JoinedStream::Run>> (std::move (readable));
     return [runs, bytes]() -> std::unique_ptr<juce::InputStream>
     {
         auto stream = bytes();

@@ -53,7 +53,8 @@ public:
     using ByteSource = std::function<std::unique_ptr<juce::InputStream>()>;
 
     // The bytes that decoders of this codec are to read of the given ones, found in one pass
-    // over them: of Ogg, its pages without long runs of other bytes.
+    // over them: of Ogg, its pages without long runs of other bytes; of FLAC, what lies before
+    // a metadata block that runs past the end and before zeros at the end that no frame holds.
     static ByteSource decodableBytes (Codec codec, ByteSource bytes);
 
     // Reads the stream's header; null when the bytes hold no such stream.

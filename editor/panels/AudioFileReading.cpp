@@ -326,9 +326,8 @@ StoredLayout walkAiff (juce::InputStream& in)
 // The header of ours followed by the file's audio: what the reader is given in place of the file.
 std::unique_ptr<juce::InputStream> spliced (StoredLayout layout, std::unique_ptr<juce::InputStream> file)
 {
-    const std::vector<JoinedStream::Run> audio { { layout.audioStart, layout.audioBytes } };
-    return std::make_unique<JoinedStream> (std::move (layout.header), std::make_shared<const std::vector<JoinedStream::Run>> (audio),
-                                           std::move (file));
+    auto audio = std::make_shared<const std::vector<JoinedStream::Run>> (1, JoinedStream::Run { layout.audioStart, layout.audioBytes });
+    return std::make_unique<JoinedStream> (std::move (layout.header), std::move (audio), std::move (file));
 }
 
 //==============================================================================
