@@ -5,6 +5,18 @@
 #include <chrono>
 #include <thread>
 
+namespace
+{
+XErrorHandler xlibErrorHandler = nullptr;
+
+int passOverWindowsGone (Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return xlibErrorHandler != nullptr ? xlibErrorHandler (display, error) : 0;
+}
+} // namespace
+
 DesktopSession::DesktopSession()
 {
     // A server that is resetting after its last client left refuses connections for a moment.
@@ -25,6 +37,9 @@ DesktopSession::DesktopSession()
         XInternAtom (connection, name, False);
     XSync (connection, False);
     display = connection;
+
+    if (xlibErrorHandler == nullptr)
+        xlibErrorHandler = XSetErrorHandler (passOverWindowsGone);
 }
 
 DesktopSession::~DesktopSession()

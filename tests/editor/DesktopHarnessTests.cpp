@@ -5,19 +5,26 @@
 
 #include <gtest/gtest.h>
 
+// After JUCE: Xlib's macros would clash with its names.
+#include <X11/Xlib.h>
+
 namespace
 {
 struct RecordingComponent : public juce::Component
 {
     void mouseDown (const juce::MouseEvent& e) override { downs.add (e.position); }
-    void mouseUp (const juce::MouseEvent&) override { ++ups; }
+    void mouseUp (const juce::MouseEvent&) override
+    {
+        ++ups;
+        juce::Thread::sleep (respondingMilliseconds);
+    }
     void mouseDrag (const juce::MouseEvent& e) override { drags.add (e.position); }
     void mouseDoubleClick (const juce::MouseEvent&) override { ++doubleClicks; }
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& w) override { wheel += w.deltaY; }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff123456)); }
 
     juce::Array<juce::Point<float>> downs, drags;
-    int ups = 0, doubleClicks = 0;
+    int ups = 0, doubleClicks = 0, respondingMilliseconds = 0;
     float wheel = 0.0f;
 };
 } // namespace
@@ -57,6 +64,48 @@ TEST (DesktopHarness, DeliversClicksDragsDoubleClicksAndHoverToAScaledChild)
 
     mouse.leave (window);
     EXPECT_FALSE (child.isMouseOverOrDragging (true));
+}
+
+TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineIsSlow)
+{
+    RecordingComponent window;
+    window.setSize (200, 100);
+    editortest::OnDesktop onDesktop (window);
+    ASSERT_NE (onDesktop.peer(), nullptr);
+
+    // Another program on the desktop moves the real pointer about, over the window and off it,
+    // in the middle of a drag.
+    auto* otherProgram = XOpenDisplay (nullptr);
+    ASSERT_NE (otherProgram, nullptr);
+    const auto pointerToScreen = [&] (juce::Point<int> local)
+    {
+        const auto global = window.localPointToGlobal (local);
+        XWarpPointer (otherProgram, None, DefaultRootWindow (otherProgram), 0, 0, 0, 0, global.x, global.y);
+        XSync (otherProgram, False);
+        editortest::pumpMessages (20);
+    };
+
+    editortest::Mouse mouse;
+    mouse.press (window, { 20.0f, 50.0f });
+    pointerToScreen ({ 150, 20 });
+    mouse.moveTo (window, { 60.0f, 50.0f });
+    pointerToScreen ({ 30, 80 });
+    pointerToScreen ({ 400, 400 });
+    EXPECT_TRUE (window.isMouseOver());
+    mouse.moveTo (window, { 100.0f, 50.0f });
+    mouse.release (window, { 100.0f, 50.0f });
+    XCloseDisplay (otherProgram);
+
+    EXPECT_EQ (window.downs.size(), 1);
+    EXPECT_EQ (window.ups, 1);
+    ASSERT_EQ (window.drags.size(), 2);
+    EXPECT_NEAR (window.drags[1].x, 100.0f, 0.01f);
+
+    // The program takes longer to answer each click than a double-click may last: the
+    // clicks are still a person's double-click.
+    window.respondingMilliseconds = 2 * juce::MouseEvent::getDoubleClickTimeout();
+    mouse.doubleClick (window, { 50.0f, 50.0f });
+    EXPECT_EQ (window.doubleClicks, 1);
 }
 
 TEST (DesktopHarness, SnapshotsShowWhatIsPainted)

@@ -73,8 +73,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE (OnDesktop)
 };
 
-// The desktop's mouse: moves the real pointer and sends the matching events through the
-// window's peer, so hover state and double-clicks behave as they do for a person.
+// Gives this process a pointer of its own: JUCE's X layer asks it, not the X server, where
+// the pointer is and which buttons are down, and the server sends its windows no pointer
+// events. The one real pointer of a shared desktop moves for every program on it, and the
+// server reports each move to the window below it as a motion with no button down, which
+// JUCE takes for a release in the middle of a drag. Call once, before any window opens.
+void useOwnPointer();
+
+// The buttons that pointer holds down, as the X server would tell of the real one.
+void holdOwnPointerButtons (juce::ModifierKeys buttons);
+
+// The desktop's mouse: moves the pointer and sends the matching events through the window's
+// peer, so hover state and double-clicks behave as they do for a person.
 class Mouse
 {
 public:
@@ -132,9 +142,11 @@ public:
         details.isReversed = false;
         details.isSmooth = false;
         details.isInertial = false;
-        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, local),
-                                nextTime(), details);
+        const auto time = personsTime();
+        const auto responding = juce::Time::currentTimeMillis();
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, local), time, details);
         pumpMessages();
+        timeSpentResponding += juce::Time::currentTimeMillis() - responding;
     }
 
     // Takes the pointer off every window, so nothing counts as hovered.
@@ -142,11 +154,7 @@ public:
     {
         juce::Desktop::setMousePosition ({ 1, 1 });
         if (auto* peer = anyOnDesktop.getPeer())
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                    peer->globalToLocal (juce::Point<float> (1.0f, 1.0f)), buttons,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, nextTime());
-        pumpMessages();
+            dispatch (*peer, peer->globalToLocal (juce::Point<float> (1.0f, 1.0f)), buttons);
     }
 
 private:
@@ -162,19 +170,28 @@ private:
         if (peer == nullptr)
             return;
         juce::Desktop::setMousePosition (target.localPointToGlobal (local).roundToInt());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, local), mods,
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, nextTime());
-        pumpMessages();
+        dispatch (*peer, toPeer (target, local), mods);
     }
 
-    juce::int64 nextTime()
+    void dispatch (juce::ComponentPeer& peer, juce::Point<float> positionInPeer, juce::ModifierKeys mods)
     {
-        // Real time, so JUCE's double-click window (a few hundred ms) applies as for a person.
-        return juce::Time::currentTimeMillis();
+        holdOwnPointerButtons (mods);
+        const auto time = personsTime();
+        const auto responding = juce::Time::currentTimeMillis();
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time);
+        pumpMessages();
+        timeSpentResponding += juce::Time::currentTimeMillis() - responding;
     }
+
+    // Real time, so JUCE's double-click window and long-press time apply as for a person, less
+    // the time the program took to respond to this mouse's events: a person's clicks are as
+    // far apart however slow the machine is (the X server stamps them when they happen).
+    juce::int64 personsTime() const { return juce::Time::currentTimeMillis() - timeSpentResponding; }
 
     juce::ModifierKeys buttons;
+    juce::int64 timeSpentResponding = 0;
 };
 
 // What the component draws, at its own size (children included).
