@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace audiofile
@@ -337,8 +338,11 @@ public:
         claimedFrames = 0;
         for (matchingStreams = 0; matchingStreams < streams && hasFirstLayout (matchingStreams); ++matchingStreams)
         {
+            // A total past what can be counted is no claim.
             const auto frames = ov_pcm_total (&file, matchingStreams);
-            claimedFrames = frames >= 0 && claimedFrames >= 0 ? claimedFrames + frames : -1;
+            claimedFrames = frames >= 0 && claimedFrames >= 0 && frames <= std::numeric_limits<juce::int64>::max() - claimedFrames
+                              ? claimedFrames + frames
+                              : -1;
         }
 
         if (matchingStreams < streams)

@@ -447,6 +447,15 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
               audiofiles::wrapOggInWav (chain, f, 2, 48000);
           },
           { &first }, firstOnly },
+        // Cut after the next stream's headers, whose page claims the largest granule position
+        // there is: a total past what can be counted is unknown.
+        { "cut-claims-all.ogg", [&] (const juce::File& f)
+          {
+              audiofiles::writeChainedOgg (f, { { stereo, 48000.0 }, { stereoToo, 48000.0 } });
+              audiofiles::cutOggAfterLastHeaders (f);
+              audiofiles::setLastOggGranule (f, std::numeric_limits<juce::int64>::max());
+          },
+          { &first }, {} },
     };
 
     for (const auto& c : cases)
@@ -461,7 +470,7 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
         };
         tab.loadFile (file);
 
-        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension() + " (" + c.note + ")");
+        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension() + (c.note.isEmpty() ? "" : " (" + c.note + ")"));
         expectStreamsOneAfterAnother (handedOver, c.playing, c.name);
     }
 }
