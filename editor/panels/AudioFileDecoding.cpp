@@ -345,6 +345,14 @@ public:
                               : -1;
         }
 
+        // Opening a chain, libvorbisfile reads every stream's headers and is left set up as if
+        // decoding were under way, so the seek to the first stream's audio that ends the
+        // opening takes the page there for one that follows others: when that page also ends
+        // the stream, its packets are dropped, and a first stream that fits in one page is
+        // lost. From the file's start it reads that page as the stream's first.
+        if (streams > 1 && ov_raw_seek (&file, 0) != 0)
+            return false;
+
         if (matchingStreams < streams)
             note = (matchingStreams == 1 ? juce::String ("only its first stream plays")
                                          : "only its first " + juce::String (matchingStreams) + " streams play")
