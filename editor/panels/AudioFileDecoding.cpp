@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace audiofile
@@ -337,9 +338,20 @@ public:
         claimedFrames = 0;
         for (matchingStreams = 0; matchingStreams < streams && hasFirstLayout (matchingStreams); ++matchingStreams)
         {
+            // A total past what can be counted is no claim.
             const auto frames = ov_pcm_total (&file, matchingStreams);
-            claimedFrames = frames >= 0 && claimedFrames >= 0 ? claimedFrames + frames : -1;
+            claimedFrames = frames >= 0 && claimedFrames >= 0 && frames <= std::numeric_limits<juce::int64>::max() - claimedFrames
+                              ? claimedFrames + frames
+                              : -1;
         }
+
+        // Opening a chain, libvorbisfile reads every stream's headers and is left set up as if
+        // decoding were under way, so the seek to the first stream's audio that ends the
+        // opening takes the page there for one that follows others: when that page also ends
+        // the stream, its packets are dropped, and a first stream that fits in one page is
+        // lost. From the file's start it reads that page as the stream's first.
+        if (streams > 1 && ov_raw_seek (&file, 0) != 0)
+            return false;
 
         if (matchingStreams < streams)
             note = (matchingStreams == 1 ? juce::String ("only its first stream plays")

@@ -389,6 +389,43 @@ inline void setLastOggGranule (const juce::File& file, juce::int64 granule)
     ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
 }
 
+// The pages of an Ogg file's bytes, walked one after another: where each ends, and its
+// granule position (0 on the pages of a stream's headers).
+struct OggPage
+{
+    size_t end = 0;
+    juce::int64 granule = 0;
+};
+
+inline std::vector<OggPage> oggPages (const juce::MemoryBlock& data)
+{
+    std::vector<OggPage> pages;
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    for (size_t page = 0; page + 27 <= data.getSize() && std::memcmp (bytes + page, "OggS", 4) == 0; page = pages.back().end)
+    {
+        const int segments = bytes[page + 26];
+        size_t end = page + 27 + (size_t) segments;
+        for (int i = 0; i < segments && page + 27 + (size_t) i < data.getSize(); ++i)
+            end += bytes[page + 27 + (size_t) i];
+        pages.push_back ({ end, (juce::int64) juce::ByteOrder::littleEndianInt64 (bytes + page + 6) });
+    }
+    return pages;
+}
+
+// Cuts an Ogg file after the last page of headers it holds: of a chain, what a copy cut short
+// leaves once the last stream's headers are written and none of its audio.
+inline void cutOggAfterLastHeaders (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    size_t end = 0;
+    for (const auto& page : oggPages (data))
+        if (page.granule == 0)
+            end = page.end;
+    ASSERT_GT (end, 0u);
+    ASSERT_TRUE (file.replaceWithData (data.getData(), end));
+}
+
 // A WAV file whose audio is the given Ogg Vorbis file: format tag 0x6750 (Ogg Vorbis,
 // mode 2) over the Ogg file's bytes.
 inline void wrapOggInWav (const juce::File& oggFile, const juce::File& file, int channels, int sampleRate)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -424,6 +425,16 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
     const auto first = decodedAlone (stereo, 48000.0);
     const auto second = decodedAlone (stereoToo, 48000.0);
 
+    // A stream whose audio fits in one page: its first page of audio is also its last.
+    const auto shortStereo = testsignals::noise (2, 4800, 24, 0.5f);
+    const auto shortFirst = decodedAlone (shortStereo, 48000.0);
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE ((base / "alone.ogg").loadFileAsData (bytes));
+        const auto pages = audiofiles::oggPages (bytes);
+        ASSERT_EQ (std::count_if (pages.begin(), pages.end(), [] (const auto& page) { return page.granule != 0; }), 1);
+    }
+
     const juce::String firstOnly ("only its first stream plays: the next has another channel count or sample rate");
     struct Case
     {
@@ -447,6 +458,22 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
               audiofiles::wrapOggInWav (chain, f, 2, 48000);
           },
           { &first }, firstOnly },
+        // A first stream that fits in one page, which libvorbisfile dropped on opening a chain.
+        { "short-first.ogg", [&] (const juce::File& f)
+          { audiofiles::writeChainedOgg (f, { { shortStereo, 48000.0 }, { stereoToo, 48000.0 } }); },
+          { &shortFirst, &second }, {} },
+        { "short-then-mono.ogg", [&] (const juce::File& f)
+          { audiofiles::writeChainedOgg (f, { { shortStereo, 48000.0 }, { mono, 48000.0 } }); },
+          { &shortFirst }, firstOnly },
+        // Cut after the next stream's headers, whose page claims the largest granule position
+        // there is: a total past what can be counted is unknown.
+        { "cut-claims-all.ogg", [&] (const juce::File& f)
+          {
+              audiofiles::writeChainedOgg (f, { { stereo, 48000.0 }, { stereoToo, 48000.0 } });
+              audiofiles::cutOggAfterLastHeaders (f);
+              audiofiles::setLastOggGranule (f, std::numeric_limits<juce::int64>::max());
+          },
+          { &first }, {} },
     };
 
     for (const auto& c : cases)
@@ -461,7 +488,7 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
         };
         tab.loadFile (file);
 
-        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension() + " (" + c.note + ")");
+        EXPECT_EQ (labelText(), file.getFileNameWithoutExtension() + (c.note.isEmpty() ? "" : " (" + c.note + ")"));
         expectStreamsOneAfterAnother (handedOver, c.playing, c.name);
     }
 }
