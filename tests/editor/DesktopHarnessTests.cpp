@@ -74,7 +74,7 @@ TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineI
     ASSERT_NE (onDesktop.peer(), nullptr);
 
     // Another program on the desktop moves the real pointer about, over the window and off it,
-    // in the middle of a drag.
+    // in the middle of a drag. It takes the keyboard focus too, to a window of its own.
     auto* otherProgram = XOpenDisplay (nullptr);
     ASSERT_NE (otherProgram, nullptr);
     const auto pointerToScreen = [&] (juce::Point<int> local)
@@ -85,7 +85,23 @@ TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineI
         editortest::pumpMessages (20);
     };
 
+    window.setWantsKeyboardFocus (true);
     editortest::Mouse mouse;
+    mouse.click (window, { 20.0f, 50.0f });
+    ASSERT_TRUE (window.hasKeyboardFocus (false));
+    ASSERT_TRUE (onDesktop.peer()->isFocused());
+    const auto otherWindow = XCreateSimpleWindow (otherProgram, DefaultRootWindow (otherProgram), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow (otherProgram, otherWindow);
+    XSync (otherProgram, False);
+    XSetInputFocus (otherProgram, otherWindow, RevertToParent, CurrentTime);
+    XSync (otherProgram, False);
+    editortest::pumpMessages (20);
+    EXPECT_TRUE (onDesktop.peer()->isFocused());
+    EXPECT_TRUE (window.hasKeyboardFocus (false));
+    EXPECT_TRUE (juce::Process::isForegroundProcess());
+
+    window.downs.clear();
+    window.ups = window.doubleClicks = 0;
     mouse.press (window, { 20.0f, 50.0f });
     pointerToScreen ({ 150, 20 });
     mouse.moveTo (window, { 60.0f, 50.0f });
@@ -94,6 +110,7 @@ TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineI
     EXPECT_TRUE (window.isMouseOver());
     mouse.moveTo (window, { 100.0f, 50.0f });
     mouse.release (window, { 100.0f, 50.0f });
+    XDestroyWindow (otherProgram, otherWindow);
     XCloseDisplay (otherProgram);
 
     EXPECT_EQ (window.downs.size(), 1);

@@ -1,6 +1,6 @@
 // Entry point of the editor tests: JUCE's GUI machinery is started once for the whole run,
-// only when tests actually run (listing them needs no display), with a pointer of the run's
-// own, so that other programs on the desktop cannot move it. The run gets a data folder of
+// only when tests actually run (listing them needs no display), with a pointer and keyboard
+// focus of the run's own, which other programs on the desktop cannot take. The run gets a data folder of
 // its own, so the standalone app's sample folder never lands in the real home.
 
 #include "DesktopSession.h"
@@ -27,7 +27,7 @@ public:
 
         desktop = std::make_unique<DesktopSession>();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        editortest::useOwnPointer();
+        editortest::useOwnPointerAndFocus();
     }
 
     void TearDown() override

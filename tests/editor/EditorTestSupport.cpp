@@ -1,4 +1,4 @@
-// JUCE's own X layer too, whose calls into Xlib the pointer below takes over.
+// JUCE's own X layer too, whose calls into Xlib the pointer and focus below take over.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "EditorTestSupport.h"
@@ -7,82 +7,138 @@ namespace editortest
 {
 namespace
 {
-// What the X server would say of the pointer, were it this process's alone.
-struct OwnPointer
+// What the X server would say of the pointer and the keyboard focus, were the desktop this
+// process's alone.
+struct OwnInput
 {
     int x = 1, y = 1;
     unsigned int buttonMask = 0;
-    juce::X11Symbols::XCreateWindow createWindow = nullptr; // Xlib's
-} ownPointer;
+    ::Window focus = PointerRoot;
 
-constexpr long pointerEvents = ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask
-                               | PointerMotionMask | PointerMotionHintMask | ButtonMotionMask
-                               | Button1MotionMask | Button2MotionMask | Button3MotionMask
-                               | Button4MotionMask | Button5MotionMask;
+    // Xlib's own.
+    juce::X11Symbols::XCreateWindow createWindow = nullptr;
+    juce::X11Symbols::XDestroyWindow destroyWindow = nullptr;
+} ownInput;
 
-::Window createWindowWithoutPointerEvents (::Display* display, ::Window parent, int x, int y, unsigned int width,
-                                           unsigned int height, unsigned int borderWidth, int depth,
-                                           unsigned int windowClass, Visual* visual, unsigned long valueMask,
-                                           XSetWindowAttributes* attributes)
+constexpr long eventsOfTheSharedPointerAndFocus = ButtonPressMask | ButtonReleaseMask | EnterWindowMask
+                                                  | LeaveWindowMask | PointerMotionMask | PointerMotionHintMask
+                                                  | ButtonMotionMask | Button1MotionMask | Button2MotionMask
+                                                  | Button3MotionMask | Button4MotionMask | Button5MotionMask
+                                                  | FocusChangeMask;
+
+::Window createWindowDeafToTheSharedPointer (::Display* display, ::Window parent, int x, int y, unsigned int width,
+                                             unsigned int height, unsigned int borderWidth, int depth,
+                                             unsigned int windowClass, Visual* visual, unsigned long valueMask,
+                                             XSetWindowAttributes* attributes)
 {
-    XSetWindowAttributes withoutPointer {};
+    XSetWindowAttributes deaf {};
     if (attributes != nullptr)
     {
-        withoutPointer = *attributes;
-        withoutPointer.event_mask &= ~pointerEvents;
-        attributes = &withoutPointer;
+        deaf = *attributes;
+        deaf.event_mask &= ~eventsOfTheSharedPointerAndFocus;
+        attributes = &deaf;
     }
-    return ownPointer.createWindow (display, parent, x, y, width, height, borderWidth, depth, windowClass, visual,
-                                    valueMask, attributes);
+    return ownInput.createWindow (display, parent, x, y, width, height, borderWidth, depth, windowClass, visual,
+                                  valueMask, attributes);
+}
+
+::Window rootWindow (::Display* display)
+{
+    auto& x11 = *juce::X11Symbols::getInstance();
+    return x11.xRootWindow (display, x11.xDefaultScreen (display));
 }
 
 void warpOwnPointer (::Display*, ::Window, ::Window, int, int, unsigned int, unsigned int, int toX, int toY)
 {
     // JUCE warps only to a position on the root window.
-    ownPointer.x = toX;
-    ownPointer.y = toY;
+    ownInput.x = toX;
+    ownInput.y = toY;
 }
 
 Bool queryOwnPointer (::Display* display, ::Window window, ::Window* root, ::Window* child, int* rootX, int* rootY,
                       int* windowX, int* windowY, unsigned int* mask)
 {
-    auto& x11 = *juce::X11Symbols::getInstance();
-    *root = x11.xRootWindow (display, x11.xDefaultScreen (display));
-    *rootX = ownPointer.x;
-    *rootY = ownPointer.y;
-    if (window == *root || ! x11.xTranslateCoordinates (display, *root, window, ownPointer.x, ownPointer.y, windowX,
-                                                        windowY, child))
+    *root = rootWindow (display);
+    *rootX = ownInput.x;
+    *rootY = ownInput.y;
+    if (window == *root
+        || ! juce::X11Symbols::getInstance()->xTranslateCoordinates (display, *root, window, ownInput.x, ownInput.y,
+                                                                     windowX, windowY, child))
     {
-        *windowX = ownPointer.x;
-        *windowY = ownPointer.y;
+        *windowX = ownInput.x;
+        *windowY = ownInput.y;
     }
     *child = None;
-    *mask = ownPointer.buttonMask;
+    *mask = ownInput.buttonMask;
     return True;
+}
+
+// The server tells the window that loses the focus, then the one that gains it; sent with no
+// event mask, an event goes to the program that made the window.
+void tellOfFocus (::Display* display, ::Window window, int type)
+{
+    if (window == PointerRoot || window == None || window == rootWindow (display))
+        return;
+    XEvent event {};
+    event.xfocus.type = type;
+    event.xfocus.display = display;
+    event.xfocus.window = window;
+    event.xfocus.mode = NotifyNormal;
+    event.xfocus.detail = NotifyNonlinear;
+    juce::X11Symbols::getInstance()->xSendEvent (display, window, False, NoEventMask, &event);
+}
+
+void setOwnFocus (::Display* display, ::Window window, int, ::Time)
+{
+    if (window == ownInput.focus)
+        return;
+    const auto previous = ownInput.focus;
+    ownInput.focus = window;
+    tellOfFocus (display, previous, FocusOut);
+    tellOfFocus (display, window, FocusIn);
+}
+
+void getOwnFocus (::Display*, ::Window* window, int* revertTo)
+{
+    *window = ownInput.focus;
+    *revertTo = RevertToParent;
+}
+
+void destroyWindowAndItsFocus (::Display* display, ::Window window)
+{
+    // As JUCE asks it to, the server gives the focus of a window that goes to its parent,
+    // which for JUCE's windows is the root.
+    if (window == ownInput.focus)
+        ownInput.focus = rootWindow (display);
+    ownInput.destroyWindow (display, window);
 }
 } // namespace
 
-void useOwnPointer()
+void useOwnPointerAndFocus()
 {
     // The X layer loads Xlib's functions as it starts; they are replaced after that.
     if (juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
         return;
 
     auto& x11 = *juce::X11Symbols::getInstance();
-    if (ownPointer.createWindow != nullptr)
+    if (ownInput.createWindow != nullptr)
         return;
 
-    ownPointer.createWindow = x11.xCreateWindow;
-    x11.xCreateWindow = createWindowWithoutPointerEvents;
+    ownInput.createWindow = x11.xCreateWindow;
+    ownInput.destroyWindow = x11.xDestroyWindow;
+    x11.xCreateWindow = createWindowDeafToTheSharedPointer;
+    x11.xDestroyWindow = destroyWindowAndItsFocus;
     x11.xWarpPointer = warpOwnPointer;
     x11.xQueryPointer = queryOwnPointer;
+    x11.xSetInputFocus = setOwnFocus;
+    x11.xGetInputFocus = getOwnFocus;
 }
 
 void holdOwnPointerButtons (juce::ModifierKeys buttons)
 {
-    ownPointer.buttonMask = (buttons.isLeftButtonDown() ? Button1Mask : 0u)
-                            | (buttons.isMiddleButtonDown() ? Button2Mask : 0u)
-                            | (buttons.isRightButtonDown() ? Button3Mask : 0u);
+    ownInput.buttonMask = (buttons.isLeftButtonDown() ? Button1Mask : 0u)
+                          | (buttons.isMiddleButtonDown() ? Button2Mask : 0u)
+                          | (buttons.isRightButtonDown() ? Button3Mask : 0u);
 }
 
 juce::Colour pixelOnScreen (juce::Component& component, juce::Point<int> local)

@@ -73,14 +73,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE (OnDesktop)
 };
 
-// Gives this process a pointer of its own: JUCE's X layer asks it, not the X server, where
-// the pointer is and which buttons are down, and the server sends its windows no pointer
-// events. The one real pointer of a shared desktop moves for every program on it, and the
-// server reports each move to the window below it as a motion with no button down, which
-// JUCE takes for a release in the middle of a drag. Call once, before any window opens.
-void useOwnPointer();
+// Gives this process a pointer and a keyboard focus of its own: JUCE's X layer asks them, not
+// the X server, where the pointer is, which buttons are down and which window has the focus,
+// and the server sends its windows no pointer or focus events. The one real pointer and focus
+// of a shared desktop move for every program on it: the server reports each move of the
+// pointer to the window below it as a motion with no button down, which JUCE takes for a
+// release in the middle of a drag, and a program that loses the focus closes its menus. Call
+// once, before any window opens.
+void useOwnPointerAndFocus();
 
-// The buttons that pointer holds down, as the X server would tell of the real one.
+// The buttons that the pointer holds down, as the X server would tell of the real one.
 void holdOwnPointerButtons (juce::ModifierKeys buttons);
 
 // The desktop's mouse: moves the pointer and sends the matching events through the window's
