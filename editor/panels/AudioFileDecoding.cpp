@@ -143,9 +143,12 @@ public:
             const bool decoded = FLAC__stream_decoder_process_single (decoder);
             const auto state = FLAC__stream_decoder_get_state (decoder);
 
-            // A frame of another channel count ends what plays as one stream.
+            // A frame of another channel count, sample rate or depth (files joined end to end)
+            // ends what plays as one stream.
             finished = ! decoded || layoutChanged || state == FLAC__STREAM_DECODER_END_OF_STREAM
                     || state == FLAC__STREAM_DECODER_ABORTED;
+            if (layoutChanged)
+                note = "ends at a frame of another channel count, sample rate or depth";
 
             // Around damage libFLAC writes silence of its own: for a frame that fails its
             // checksum (before 1.4), or for lost frames ahead of the next whole one, whose
@@ -175,7 +178,8 @@ private:
     {
         seekLanded = true;
         ++writesThisCall;
-        if ((int) frame.header.channels != numChannels)
+        if ((int) frame.header.channels != numChannels || (double) frame.header.sample_rate != sampleRate
+            || (int) frame.header.bits_per_sample != bitsPerSample)
         {
             layoutChanged = true;
             return;
@@ -248,6 +252,7 @@ private:
         d.hasStreamInfo = true;
         d.numChannels = (int) info.channels;
         d.sampleRate = (double) info.sample_rate;
+        d.bitsPerSample = (int) info.bits_per_sample;
         d.claimedFrames = info.total_samples > 0 ? (juce::int64) info.total_samples : -1;
     }
 
@@ -261,6 +266,7 @@ private:
     juce::int64 readableBytes = 0;
     FLAC__StreamDecoder* decoder = nullptr;
     bool hasStreamInfo = false;
+    int bitsPerSample = 0;
 
     juce::AudioBuffer<float> staging;
     int stagedFrames = 0, stagedRead = 0, writesThisCall = 0;

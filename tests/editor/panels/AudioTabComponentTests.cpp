@@ -423,8 +423,17 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
     };
     const auto first = decodedAlone (stereo, 48000.0);
     const auto second = decodedAlone (stereoToo, 48000.0);
+    const auto losslessAlone = [this] (const juce::AudioBuffer<float>& audio)
+    {
+        const auto file = base / "alone.flac";
+        audiofiles::writeAudio (juce::FlacAudioFormat(), file, audio, 48000.0);
+        return audiofiles::readWav (file).audio;
+    };
+    const auto firstLossless = losslessAlone (stereo);
+    const auto secondLossless = losslessAlone (stereoToo);
 
     const juce::String firstOnly ("only its first stream plays: the next has another channel count or sample rate");
+    const juce::String flacNote ("ends at a frame of another channel count, sample rate or depth");
     struct Case
     {
         const char* name;
@@ -447,6 +456,21 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
               audiofiles::wrapOggInWav (chain, f, 2, 48000);
           },
           { &first }, firstOnly },
+        // FLAC files joined as `cat` joins them are one run of frames to libFLAC: what plays
+        // ends at the first frame of another layout or depth than the stream info's.
+        { "to-mono.flac", [&] (const juce::File& f) { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { mono, 48000.0 } }); },
+          { &firstLossless }, flacNote },
+        { "to-8-kHz.flac", [&] (const juce::File& f) { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 8000.0 } }); },
+          { &firstLossless }, flacNote },
+        { "to-44.1-kHz.flac", [&] (const juce::File& f)
+          { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 44100.0 } }); },
+          { &firstLossless }, flacNote },
+        { "to-24-bit.flac", [&] (const juce::File& f)
+          { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 48000.0, 24 } }); },
+          { &firstLossless }, flacNote },
+        { "two-then-8-kHz.flac", [&] (const juce::File& f)
+          { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 48000.0 }, { mono, 8000.0 } }); },
+          { &firstLossless, &secondLossless }, flacNote },
     };
 
     for (const auto& c : cases)
