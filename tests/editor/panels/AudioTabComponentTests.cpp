@@ -596,6 +596,39 @@ TEST_F (AudioTab, PlaysOnlyWhatADecoderDecodedNeverWhatItsReaderFilledIn)
                 << "channel " << c << " after frame " << joint;
     }
 
+    // A FLAC file that lost the third of its four frames (cut out of a copy): libFLAC fills
+    // the frame it missed with silence, in the call that decodes the frame after it, over that
+    // frame's samples. What plays is the two frames before the loss.
+    {
+        const auto file = base / "lost-frame.flac";
+        constexpr int blockFrames = 4096; // as JUCE's writer makes them
+        audiofiles::writeAudio (juce::FlacAudioFormat(), file, audiofiles::constant (4 * blockFrames), 8000.0);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        ASSERT_EQ (data[8] << 8 | data[9], blockFrames) << "the stream info's smallest block";
+
+        // A frame starts with its sync code and two bytes of layout, then its number: these
+        // frames of one value hold no other byte 0xff.
+        const auto frameStart = [&] (int number)
+        {
+            for (size_t i = 42; i + 4 < bytes.getSize(); ++i)
+                if (data[i] == 0xff && data[i + 1] == 0xf8 && data[i + 4] == number)
+                    return (int) i;
+            return -1;
+        };
+        const auto third = frameStart (2), fourth = frameStart (3);
+        ASSERT_GT (third, 0);
+        ASSERT_GT (fourth, third);
+        bytes.removeSection ((size_t) third, (size_t) (fourth - third));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        tab.loadFile (file);
+        EXPECT_EQ (labelText(), "lost-frame (ends after 1.0 s of the 2.0 s its header claims)");
+        ASSERT_EQ (handedOver.getNumSamples(), 2 * blockFrames);
+        EXPECT_EQ (handedOver.findMinMax (0, 0, 2 * blockFrames), juce::Range<float> (0.25f, 0.25f));
+    }
+
     // An Ogg file whose last page claims 4000 frames more than it holds: JUCE's reader fills
     // them with silence; what plays ends where the decoder's audio ends.
     {
