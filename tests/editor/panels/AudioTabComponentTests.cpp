@@ -60,6 +60,49 @@ void writeWavWithUnpaddedChunk (const juce::File& file, juce::int64 audioBytes)
     audiofiles::extendTo (file, (juce::int64) out.getDataSize() + audioBytes);
 }
 
+// A FLAC stream info that is not the last block, then zeros up to `bytes` (a sparse file): the
+// zeros read as stream info blocks of no length.
+void writeFlacStreamInfoThenZeros (const juce::File& file, juce::int64 bytes)
+{
+    audiofiles::writeAudio (juce::FlacAudioFormat(), file, audiofiles::constant (4096), 48000.0);
+    audiofiles::patchFile (file, "fLaC", 4, { 0 }); // the block's type, its last-block flag clear
+    audiofiles::extendTo (file, 42);                // "fLaC", the block's header, its 34 bytes
+    audiofiles::extendTo (file, bytes);
+}
+
+// Puts `count` empty ID3v2 tags ahead of what a file holds.
+void prependEmptyId3Tags (const juce::File& file, int count)
+{
+    juce::MemoryBlock held;
+    ASSERT_TRUE (file.loadFileAsData (held));
+    juce::MemoryOutputStream out;
+    const juce::uint8 emptyTag[] { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0 };
+    for (int i = 0; i < count; ++i)
+        out.write (emptyTag, sizeof (emptyTag));
+    out << held;
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+// Puts `count` empty padding blocks after a FLAC file's stream info: a valid file whose
+// metadata is that many headers.
+void padFlacMetadata (const juce::File& file, int count)
+{
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (file.loadFileAsData (flac));
+    ASSERT_GT (flac.getSize(), 42u);
+    auto* bytes = static_cast<juce::uint8*> (flac.getData());
+    const bool streamInfoWasLast = (bytes[4] & 0x80) != 0;
+    bytes[4] &= 0x7f;
+
+    juce::MemoryOutputStream out;
+    out.write (bytes, 42); // "fLaC", the stream info's header, its 34 bytes
+    for (int i = 1; i < count; ++i)
+        out.writeIntBigEndian (0x01000000);
+    out.writeIntBigEndian (streamInfoWasLast ? (int) 0x81000000 : 0x01000000);
+    out.write (bytes + 42, flac.getSize() - 42);
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
 // The audio is the streams' decoded audio, one after another, each stereo.
 void expectStreamsOneAfterAnother (const juce::AudioBuffer<float>& audio,
                                    const std::vector<const juce::AudioBuffer<float>*>& streams, const char* name)
@@ -203,7 +246,13 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
     tab.selectSampleByName ("good");
     ASSERT_EQ (loads.size(), 1u);
 
-    struct Case { const char* name; std::function<void (const juce::File&)> write; const char* message; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        const char* message;
+        int hangSeconds = 20; // far beyond what the refusal takes
+    };
     const Case cases[] {
         { "text.wav", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("no audio in here")); }, "is not an audio file" },
         { "empty.wav", [] (const juce::File& f) { ASSERT_TRUE (f.create()); }, "is not an audio file" },
@@ -244,6 +293,18 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
           "is not an audio file that can be read" },
         { "unpadded.wav", [] (const juce::File& f) { writeWavWithUnpaddedChunk (f, juce::int64 { 128 } << 20); },
           "is not an audio file that can be read" },
+        // Zeros after a FLAC stream info, up to 1 GiB, read as more stream infos of no length,
+        // which libFLAC refuses; and 2 Mi ID3v2 tags ahead of a stream, of which libFLAC skips
+        // one. Nothing past the first that libFLAC stops at is read: skipping one tag takes
+        // well under the 2 s that reading through them all would.
+        { "info-then-zeros.flac", [] (const juce::File& f) { writeFlacStreamInfoThenZeros (f, juce::int64 { 1 } << 30); },
+          "holds no audio that can be decoded" },
+        { "tags.flac", [] (const juce::File& f)
+          {
+              audiofiles::writeAudio (juce::FlacAudioFormat(), f, audiofiles::constant (4096), 48000.0);
+              prependEmptyId3Tags (f, 1 << 21);
+          },
+          "is not an audio file that can be read", 2 },
         // Listed a while ago, deleted since.
         { "gone.wav", [] (const juce::File&) {}, "is no longer there" },
         // Opening these to read would wait for a writer, or read a device without end.
@@ -261,7 +322,7 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
         c.write (file);
         {
             // What a file holds bounds what reading it costs: none of these takes long.
-            const audiofiles::HangGuard guard (c.name, 20);
+            const audiofiles::HangGuard guard (c.name, c.hangSeconds);
             tab.loadFile (file);
         }
 
@@ -356,6 +417,17 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         { "chained.ogg", [&] (const juce::File& f) { audiofiles::writeChainedOgg (f, { { firstHalf, 44100.0 }, { secondHalf, 44100.0 } }); } },
         { "24-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 24); } },
         { "8-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 8); } },
+        // FLAC metadata of a million empty padding blocks, and an ID3v2 tag ahead of a stream.
+        { "padded.flac", [&] (const juce::File& f)
+          {
+              audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0);
+              padFlacMetadata (f, 1 << 20);
+          } },
+        { "tagged.flac", [&] (const juce::File& f)
+          {
+              audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0);
+              prependEmptyId3Tags (f, 1);
+          } },
     };
     for (const auto& honest : honestFiles)
     {
@@ -363,7 +435,10 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         honest.write (file);
         juce::AudioBuffer<float> handedOver;
         tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double) { handedOver.makeCopyOf (buffer); };
-        tab.loadFile (file);
+        {
+            const audiofiles::HangGuard guard (honest.name, 20);
+            tab.loadFile (file);
+        }
 
         EXPECT_EQ (labelText(), file.getFileNameWithoutExtension()) << honest.name;
         const auto direct = audiofiles::readWav (file).audio;
