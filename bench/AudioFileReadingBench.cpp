@@ -20,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int runsPerFile = 5;
 // A file that holds no audio where its header says is refused without reading through it.
 constexpr double refusalTargetMilliseconds = 10.0;
+// A file whose metadata is millions of empty blocks plays without a read of the file for each
+// one: most of what is left is libFLAC's own walk through them, once for each decoder opened.
+constexpr double readTargetMilliseconds = 1000.0;
 
 // Makes the file `bytes` long; what was not written reads as zeros and takes no disk space.
 bool extendTo (const juce::File& file, juce::int64 bytes)
@@ -82,12 +85,51 @@ bool writeOggThenZeros (const juce::File& file, juce::int64 zeroBytes)
     return extendTo (file, file.getSize() + zeroBytes);
 }
 
+// The bytes of a FLAC file of 16384 frames of 48 kHz stereo silence in 16 bits, as four frames
+// of 4096: its stream info block (34 bytes) and its frames, without the rest of its metadata.
+struct FlacParts
+{
+    juce::MemoryBlock streamInfo, frames;
+};
+
+FlacParts flacOfSilenceInParts (const juce::File& scratch)
+{
+    FlacParts parts;
+    juce::MemoryBlock bytes;
+    if (! writeFlacOfSilence (scratch, 2, 48000.0, 16384) || ! scratch.loadFileAsData (bytes) || bytes.getSize() < 42)
+        return parts;
+    scratch.deleteFile();
+
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    parts.streamInfo.append (data + 8, 34);
+    for (size_t position = 4; position + 4 <= bytes.getSize();)
+    {
+        const bool last = (data[position] & 0x80) != 0;
+        position += 4 + (size_t) (data[position + 1] << 16 | data[position + 2] << 8 | data[position + 3]);
+        if (last && position <= bytes.getSize())
+        {
+            parts.frames.append (data + position, bytes.getSize() - position);
+            break;
+        }
+    }
+    return parts;
+}
+
+// "fLaC" and a stream info block that is not the last block.
+void writeFlacStreamInfo (juce::MemoryOutputStream& out, const FlacParts& parts)
+{
+    out.write ("fLaC", 4);
+    out.writeIntBigEndian (34);
+    out << parts.streamInfo;
+}
+
 struct FileCase
 {
     const char* description;
     const char* fileName;
     std::function<bool (const juce::File&)> write;
     bool refusalHasTarget;
+    bool readHasTarget = false;
 };
 } // namespace
 
@@ -98,6 +140,8 @@ int runAudioFileReadingBench()
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantoria-bench", {}, false);
     folder.createDirectory();
+
+    const auto flac = flacOfSilenceInParts (folder.getChildFile ("parts.flac"));
 
     const FileCase cases[] {
         { "WAV format chunk, then 1 GiB of zeros", "zeros.wav", [] (const juce::File& f)
@@ -143,6 +187,37 @@ int runAudioFileReadingBench()
           [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 20 * 60 * 48000); }, true },
         { "FLAC, 10 minutes of 48 kHz stereo", "10-minutes.flac",
           [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 10 * 60 * 48000); }, false },
+        // 16 MiB of metadata block headers or ID3v2 tags ahead of the audio.
+        { "FLAC after 4 Mi empty padding blocks", "padded.flac", [&flac] (const juce::File& f)
+          {
+              juce::MemoryOutputStream out;
+              writeFlacStreamInfo (out, flac);
+              for (int i = 0; i < (1 << 22); ++i)
+                  out.writeIntBigEndian (0x01000000);
+              out.writeIntBigEndian ((int) 0x81000000);
+              out << flac.frames;
+              return ! flac.frames.isEmpty() && writeBytes (f, out);
+          },
+          false, true },
+        { "FLAC stream info, then 16 MiB of zeros", "info-then-zeros.flac", [&flac] (const juce::File& f)
+          {
+              juce::MemoryOutputStream out;
+              writeFlacStreamInfo (out, flac);
+              return ! flac.streamInfo.isEmpty() && writeBytes (f, out) && extendTo (f, (juce::int64) out.getDataSize() + (16 << 20));
+          },
+          true },
+        { "FLAC after 1677721 empty ID3v2 tags", "tags.flac", [&flac] (const juce::File& f)
+          {
+              juce::MemoryOutputStream out;
+              const juce::uint8 emptyTag[] { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0 };
+              for (int i = 0; i < 1677721; ++i)
+                  out.write (emptyTag, sizeof (emptyTag));
+              writeFlacStreamInfo (out, flac);
+              out.writeIntBigEndian ((int) 0x81000000);
+              out << flac.frames;
+              return ! flac.frames.isEmpty() && writeBytes (f, out);
+          },
+          true },
     };
 
     std::printf ("Audio file reading: median of %d runs per file\n\n", runsPerFile);
@@ -175,17 +250,17 @@ int runAudioFileReadingBench()
         std::fflush (stdout);
         file.deleteFile();
 
-        if (c.refusalHasTarget)
+        if (c.refusalHasTarget || c.readHasTarget)
         {
             ++checked;
-            if (median > refusalTargetMilliseconds)
+            if (median > (c.refusalHasTarget ? refusalTargetMilliseconds : readTargetMilliseconds))
                 misses.push_back (std::string (c.description) + ": " + std::to_string (median) + " ms");
         }
     }
     folder.deleteRecursively();
 
-    std::printf ("\nTargets (refused within %.0f ms): %d of %d met.\n", refusalTargetMilliseconds,
-                 checked - (int) misses.size(), checked);
+    std::printf ("\nTargets (refused within %.0f ms, read within %.0f ms): %d of %d met.\n", refusalTargetMilliseconds,
+                 readTargetMilliseconds, checked - (int) misses.size(), checked);
     for (const auto& miss : misses)
         std::printf ("  missed: %s\n", miss.c_str());
     return 0;

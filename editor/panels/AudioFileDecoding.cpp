@@ -62,36 +62,51 @@ juce::int64 lastNonZeroByte (juce::InputStream& in, juce::int64 start, juce::int
 //==============================================================================
 // Where libFLAC may read up to: the start of the first metadata block that does not fit in the
 // file (libFLAC reads a seek table whole, at the size its block claims, before the end of the
-// file can show that the claim is false), otherwise the file's end, less zeros at the end that
-// no frame can hold. 0 when the file does not start as a FLAC stream.
-juce::int64 readableFlacBytes (juce::InputStream& in, juce::int64 fileBytes)
+// file can show that the claim is false) or that cannot be what its type says, otherwise the
+// file's end, less zeros at the end that no frame can hold. 0 when the file does not start as
+// a FLAC stream.
+juce::int64 readableFlacBytes (juce::InputStream& stream, juce::int64 fileBytes)
 {
+    // A file may hold millions of headers of a few bytes: they are read through a buffer.
+    juce::BufferedInputStream in (&stream, 1 << 16, false);
     juce::uint8 head[10];
     juce::int64 position = 0;
 
-    // ID3v2 tags ahead of the stream, skipped as libFLAC skips them: ten bytes and the size
-    // that their last four give, seven bits each.
-    for (;;)
+    // An ID3v2 tag ahead of the stream, skipped as libFLAC skips it: ten bytes and the size
+    // that their last four give, seven bits each. libFLAC skips one; what follows it is the
+    // stream or nothing it reads.
+    for (int tags = 0;; ++tags)
     {
         if (! in.setPosition (position) || in.read (head, 4) != 4)
             return 0;
         if (std::memcmp (head, "fLaC", 4) == 0)
             break;
-        if (std::memcmp (head, "ID3", 3) != 0 || in.read (head + 4, 6) != 6)
+        if (tags > 0 || std::memcmp (head, "ID3", 3) != 0 || in.read (head + 4, 6) != 6)
             return 0;
         position += 10 + ((head[6] & 0x7f) << 21 | (head[7] & 0x7f) << 14 | (head[8] & 0x7f) << 7 | (head[9] & 0x7f));
     }
 
     position += 4;
+    bool hasStreamInfo = false;
     for (bool last = false; ! last;)
     {
         if (position + 4 > fileBytes || ! in.setPosition (position) || in.read (head, 4) != 4)
             return position;
 
         last = (head[0] & 0x80) != 0;
+        const auto type = head[0] & 0x7f;
         const auto length = (juce::int64) (head[1] << 16 | head[2] << 8 | head[3]);
         if (position + 4 + length > fileBytes)
             return position;
+
+        // Blocks that libFLAC fails on, a stream info shorter than its fields or an application
+        // block shorter than its ID, and a second stream info, which no stream has (libFLAC
+        // would take its layout for the first's): zeros after a block read as stream infos.
+        if ((type == FLAC__METADATA_TYPE_STREAMINFO && (hasStreamInfo || length < FLAC__STREAM_METADATA_STREAMINFO_LENGTH))
+            || (type == FLAC__METADATA_TYPE_APPLICATION && length < FLAC__STREAM_METADATA_APPLICATION_ID_LEN / 8))
+            return position;
+
+        hasStreamInfo = hasStreamInfo || type == FLAC__METADATA_TYPE_STREAMINFO;
         position += 4 + length;
     }
 
@@ -100,7 +115,7 @@ juce::int64 readableFlacBytes (juce::InputStream& in, juce::int64 fileBytes)
     // (whose sync code is not zero, and which holds at most 2 MiB: 65535 samples of 8
     // channels of 32 bits).
     constexpr juce::int64 moreThanAFrame = 4 << 20;
-    return std::min (fileBytes, lastNonZeroByte (in, position, fileBytes) + 1 + moreThanAFrame);
+    return std::min (fileBytes, lastNonZeroByte (stream, position, fileBytes) + 1 + moreThanAFrame);
 }
 
 class FlacDecoder final : public AudioDecoder
@@ -144,9 +159,12 @@ public:
             const bool decoded = FLAC__stream_decoder_process_single (decoder);
             const auto state = FLAC__stream_decoder_get_state (decoder);
 
-            // A frame of another channel count ends what plays as one stream.
+            // A frame of another channel count, sample rate or depth (files joined end to end)
+            // ends what plays as one stream.
             finished = ! decoded || layoutChanged || state == FLAC__STREAM_DECODER_END_OF_STREAM
                     || state == FLAC__STREAM_DECODER_ABORTED;
+            if (layoutChanged)
+                note = "ends at a frame of another channel count, sample rate or depth";
 
             // Around damage libFLAC writes silence of its own: for a frame that fails its
             // checksum (before 1.4), or for lost frames ahead of the next whole one, whose
@@ -176,7 +194,8 @@ private:
     {
         seekLanded = true;
         ++writesThisCall;
-        if ((int) frame.header.channels != numChannels)
+        if ((int) frame.header.channels != numChannels || (double) frame.header.sample_rate != sampleRate
+            || (int) frame.header.bits_per_sample != bitsPerSample)
         {
             layoutChanged = true;
             return;
@@ -249,6 +268,7 @@ private:
         d.hasStreamInfo = true;
         d.numChannels = (int) info.channels;
         d.sampleRate = (double) info.sample_rate;
+        d.bitsPerSample = (int) info.bits_per_sample;
         d.claimedFrames = info.total_samples > 0 ? (juce::int64) info.total_samples : -1;
     }
 
@@ -262,6 +282,7 @@ private:
     juce::int64 readableBytes = 0;
     FLAC__StreamDecoder* decoder = nullptr;
     bool hasStreamInfo = false;
+    int bitsPerSample = 0;
 
     juce::AudioBuffer<float> staging;
     int stagedFrames = 0, stagedRead = 0, writesThisCall = 0;

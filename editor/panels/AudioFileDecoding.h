@@ -68,7 +68,8 @@ public:
     // The frames the header says the stream holds, which may be untrue; -1 when it does not say.
     juce::int64 getClaimedFrames() const { return claimedFrames; }
 
-    // What the user should know from the header: a part of the stream that is not decoded.
+    // What the user should know of a part of the stream that is not decoded: from the header,
+    // or once decoding has reached that part.
     const juce::String& getNote() const { return note; }
 
     // Decodes the next frames, at most maxFrames of them, into the destination from destStart

@@ -446,6 +446,7 @@ WholeFile readDecoded (AudioDecoder::Codec codec, const ByteSource& fileBytes, c
 
     WholeFile result;
     juce::int64 frames = -1;
+    juce::String note;
     if (claimedFrames > 0 && claimedFrames <= allowed && decodesFrameAt (claimedFrames - 1))
     {
         if (const auto reason = whyTooMuch (claimedFrames, channels, rate, whyUnplayable); reason.isNotEmpty())
@@ -471,6 +472,9 @@ WholeFile readDecoded (AudioDecoder::Codec codec, const ByteSource& fileBytes, c
         if (const auto reason = whyTooMuch (counted, channels, rate, whyUnplayable); reason.isNotEmpty())
             return refused (reason);
 
+        // The count went as far as what ends the audio; the decoder that fills the buffer stops
+        // short of it.
+        note = decoder->getNote();
         decoder = AudioDecoder::open (codec, openBytes());
         if (decoder != nullptr)
         {
@@ -493,8 +497,10 @@ WholeFile readDecoded (AudioDecoder::Codec codec, const ByteSource& fileBytes, c
 
     if (frames < claimedFrames)
         result.notes.add (endsEarly (frames, claimedFrames, rate));
-    if (decoder->getNote().isNotEmpty())
-        result.notes.add (decoder->getNote());
+    if (note.isEmpty())
+        note = decoder->getNote();
+    if (note.isNotEmpty())
+        result.notes.add (note);
     result.sampleRate = rate;
     return result;
 }

@@ -359,6 +359,31 @@ inline void writeChainedOgg (const juce::File& file, const std::vector<std::pair
     ASSERT_TRUE (file.replaceWithData (chain.getData(), chain.getSize()));
 }
 
+// FLAC files written one after another into one file, as `cat` joins them; each part in a
+// layout and depth of its own.
+struct FlacPart
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate;
+    int bitsPerSample = 16;
+};
+
+inline void writeJoinedFlac (const juce::File& file, const std::vector<FlacPart>& parts)
+{
+    juce::MemoryBlock joined;
+    for (const auto& part : parts)
+    {
+        const auto partFile = file.getSiblingFile (file.getFileName() + ".part.flac");
+        writeAudio (juce::FlacAudioFormat(), partFile, part.audio, part.sampleRate, part.bitsPerSample);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (partFile.loadFileAsData (bytes));
+        joined.append (bytes.getData(), bytes.getSize());
+        partFile.deleteFile();
+    }
+    file.deleteFile();
+    ASSERT_TRUE (file.replaceWithData (joined.getData(), joined.getSize()));
+}
+
 // Sets the granule position (the frames it ends at) of an Ogg file's last page, with the
 // page's checksum made anew: an Ogg file whose end claims more audio than it holds.
 inline void setLastOggGranule (const juce::File& file, juce::int64 granule)

@@ -61,6 +61,49 @@ void writeWavWithUnpaddedChunk (const juce::File& file, juce::int64 audioBytes)
     audiofiles::extendTo (file, (juce::int64) out.getDataSize() + audioBytes);
 }
 
+// A FLAC stream info that is not the last block, then zeros up to `bytes` (a sparse file): the
+// zeros read as stream info blocks of no length.
+void writeFlacStreamInfoThenZeros (const juce::File& file, juce::int64 bytes)
+{
+    audiofiles::writeAudio (juce::FlacAudioFormat(), file, audiofiles::constant (4096), 48000.0);
+    audiofiles::patchFile (file, "fLaC", 4, { 0 }); // the block's type, its last-block flag clear
+    audiofiles::extendTo (file, 42);                // "fLaC", the block's header, its 34 bytes
+    audiofiles::extendTo (file, bytes);
+}
+
+// Puts `count` empty ID3v2 tags ahead of what a file holds.
+void prependEmptyId3Tags (const juce::File& file, int count)
+{
+    juce::MemoryBlock held;
+    ASSERT_TRUE (file.loadFileAsData (held));
+    juce::MemoryOutputStream out;
+    const juce::uint8 emptyTag[] { 'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0 };
+    for (int i = 0; i < count; ++i)
+        out.write (emptyTag, sizeof (emptyTag));
+    out << held;
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+// Puts `count` empty padding blocks after a FLAC file's stream info: a valid file whose
+// metadata is that many headers.
+void padFlacMetadata (const juce::File& file, int count)
+{
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (file.loadFileAsData (flac));
+    ASSERT_GT (flac.getSize(), 42u);
+    auto* bytes = static_cast<juce::uint8*> (flac.getData());
+    const bool streamInfoWasLast = (bytes[4] & 0x80) != 0;
+    bytes[4] &= 0x7f;
+
+    juce::MemoryOutputStream out;
+    out.write (bytes, 42); // "fLaC", the stream info's header, its 34 bytes
+    for (int i = 1; i < count; ++i)
+        out.writeIntBigEndian (0x01000000);
+    out.writeIntBigEndian (streamInfoWasLast ? (int) 0x81000000 : 0x01000000);
+    out.write (bytes + 42, flac.getSize() - 42);
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
 // The audio is the streams' decoded audio, one after another, each stereo.
 void expectStreamsOneAfterAnother (const juce::AudioBuffer<float>& audio,
                                    const std::vector<const juce::AudioBuffer<float>*>& streams, const char* name)
@@ -204,7 +247,13 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
     tab.selectSampleByName ("good");
     ASSERT_EQ (loads.size(), 1u);
 
-    struct Case { const char* name; std::function<void (const juce::File&)> write; const char* message; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        const char* message;
+        int hangSeconds = 20; // far beyond what the refusal takes
+    };
     const Case cases[] {
         { "text.wav", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("no audio in here")); }, "is not an audio file" },
         { "empty.wav", [] (const juce::File& f) { ASSERT_TRUE (f.create()); }, "is not an audio file" },
@@ -245,6 +294,18 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
           "is not an audio file that can be read" },
         { "unpadded.wav", [] (const juce::File& f) { writeWavWithUnpaddedChunk (f, juce::int64 { 128 } << 20); },
           "is not an audio file that can be read" },
+        // Zeros after a FLAC stream info, up to 1 GiB, read as more stream infos of no length,
+        // which libFLAC refuses; and 2 Mi ID3v2 tags ahead of a stream, of which libFLAC skips
+        // one. Nothing past the first that libFLAC stops at is read: skipping one tag takes
+        // a millisecond; reading through them all, seconds.
+        { "info-then-zeros.flac", [] (const juce::File& f) { writeFlacStreamInfoThenZeros (f, juce::int64 { 1 } << 30); },
+          "holds no audio that can be decoded" },
+        { "tags.flac", [] (const juce::File& f)
+          {
+              audiofiles::writeAudio (juce::FlacAudioFormat(), f, audiofiles::constant (4096), 48000.0);
+              prependEmptyId3Tags (f, 1 << 21);
+          },
+          "is not an audio file that can be read", 5 },
         // Listed a while ago, deleted since.
         { "gone.wav", [] (const juce::File&) {}, "is no longer there" },
         // Opening these to read would wait for a writer, or read a device without end.
@@ -262,7 +323,7 @@ TEST_F (AudioTab, RefusesWhatItCannotPlayWithAMessageAndKeepsTheLoadedFile)
         c.write (file);
         {
             // What a file holds bounds what reading it costs: none of these takes long.
-            const audiofiles::HangGuard guard (c.name, 20);
+            const audiofiles::HangGuard guard (c.name, c.hangSeconds);
             tab.loadFile (file);
         }
 
@@ -357,6 +418,17 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         { "chained.ogg", [&] (const juce::File& f) { audiofiles::writeChainedOgg (f, { { firstHalf, 44100.0 }, { secondHalf, 44100.0 } }); } },
         { "24-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 24); } },
         { "8-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 8); } },
+        // FLAC metadata of a million empty padding blocks, and an ID3v2 tag ahead of a stream.
+        { "padded.flac", [&] (const juce::File& f)
+          {
+              audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0);
+              padFlacMetadata (f, 1 << 20);
+          } },
+        { "tagged.flac", [&] (const juce::File& f)
+          {
+              audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0);
+              prependEmptyId3Tags (f, 1);
+          } },
     };
     for (const auto& honest : honestFiles)
     {
@@ -364,7 +436,10 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         honest.write (file);
         juce::AudioBuffer<float> handedOver;
         tab.onFileLoaded = [&] (const juce::AudioBuffer<float>& buffer, double) { handedOver.makeCopyOf (buffer); };
-        tab.loadFile (file);
+        {
+            const audiofiles::HangGuard guard (honest.name, 20);
+            tab.loadFile (file);
+        }
 
         EXPECT_EQ (labelText(), file.getFileNameWithoutExtension()) << honest.name;
         const auto direct = audiofiles::readWav (file).audio;
@@ -424,6 +499,14 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
     };
     const auto first = decodedAlone (stereo, 48000.0);
     const auto second = decodedAlone (stereoToo, 48000.0);
+    const auto losslessAlone = [this] (const juce::AudioBuffer<float>& audio)
+    {
+        const auto file = base / "alone.flac";
+        audiofiles::writeAudio (juce::FlacAudioFormat(), file, audio, 48000.0);
+        return audiofiles::readWav (file).audio;
+    };
+    const auto firstLossless = losslessAlone (stereo);
+    const auto secondLossless = losslessAlone (stereoToo);
 
     // A stream whose audio fits in one page: its first page of audio is also its last.
     const auto shortStereo = testsignals::noise (2, 4800, 24, 0.5f);
@@ -436,6 +519,7 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
     }
 
     const juce::String firstOnly ("only its first stream plays: the next has another channel count or sample rate");
+    const juce::String flacNote ("ends at a frame of another channel count, sample rate or depth");
     struct Case
     {
         const char* name;
@@ -474,6 +558,21 @@ TEST_F (AudioTab, PlaysTheStreamsOfAChainedOggFileWhileTheyShareTheFirstOnesLayo
               audiofiles::setLastOggGranule (f, std::numeric_limits<juce::int64>::max());
           },
           { &first }, {} },
+        // FLAC files joined as `cat` joins them are one run of frames to libFLAC: what plays
+        // ends at the first frame of another layout or depth than the stream info's.
+        { "to-mono.flac", [&] (const juce::File& f) { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { mono, 48000.0 } }); },
+          { &firstLossless }, flacNote },
+        { "to-8-kHz.flac", [&] (const juce::File& f) { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 8000.0 } }); },
+          { &firstLossless }, flacNote },
+        { "to-44.1-kHz.flac", [&] (const juce::File& f)
+          { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 44100.0 } }); },
+          { &firstLossless }, flacNote },
+        { "to-24-bit.flac", [&] (const juce::File& f)
+          { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 48000.0, 24 } }); },
+          { &firstLossless }, flacNote },
+        { "two-then-8-kHz.flac", [&] (const juce::File& f)
+          { audiofiles::writeJoinedFlac (f, { { stereo, 48000.0 }, { stereoToo, 48000.0 }, { mono, 8000.0 } }); },
+          { &firstLossless, &secondLossless }, flacNote },
     };
 
     for (const auto& c : cases)
@@ -597,6 +696,39 @@ TEST_F (AudioTab, PlaysOnlyWhatADecoderDecodedNeverWhatItsReaderFilledIn)
                                     (size_t) (frames - joint) * sizeof (float)),
                        0)
                 << "channel " << c << " after frame " << joint;
+    }
+
+    // A FLAC file that lost the third of its four frames (cut out of a copy): libFLAC fills
+    // the frame it missed with silence, in the call that decodes the frame after it, over that
+    // frame's samples. What plays is the two frames before the loss.
+    {
+        const auto file = base / "lost-frame.flac";
+        constexpr int blockFrames = 4096; // as JUCE's writer makes them
+        audiofiles::writeAudio (juce::FlacAudioFormat(), file, audiofiles::constant (4 * blockFrames), 8000.0);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        ASSERT_EQ (data[8] << 8 | data[9], blockFrames) << "the stream info's smallest block";
+
+        // A frame starts with its sync code and two bytes of layout, then its number: these
+        // frames of one value hold no other byte 0xff.
+        const auto frameStart = [&] (int number)
+        {
+            for (size_t i = 42; i + 4 < bytes.getSize(); ++i)
+                if (data[i] == 0xff && data[i + 1] == 0xf8 && data[i + 4] == number)
+                    return (int) i;
+            return -1;
+        };
+        const auto third = frameStart (2), fourth = frameStart (3);
+        ASSERT_GT (third, 0);
+        ASSERT_GT (fourth, third);
+        bytes.removeSection ((size_t) third, (size_t) (fourth - third));
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        tab.loadFile (file);
+        EXPECT_EQ (labelText(), "lost-frame (ends after 1.0 s of the 2.0 s its header claims)");
+        ASSERT_EQ (handedOver.getNumSamples(), 2 * blockFrames);
+        EXPECT_EQ (handedOver.findMinMax (0, 0, 2 * blockFrames), juce::Range<float> (0.25f, 0.25f));
     }
 
     // An Ogg file whose last page claims 4000 frames more than it holds: JUCE's reader fills
