@@ -19,7 +19,7 @@ namespace audiofile
 namespace
 {
 // Reads at most maxBytes of the stream, in the int-sized pieces that juce::InputStream takes.
-size_t readBytes (juce::InputStream& in, void* destination, size_t maxBytes)
+size_t readAtMost (juce::InputStream& in, void* destination, size_t maxBytes)
 {
     const auto got = in.read (destination, (int) std::min<size_t> (maxBytes, INT_MAX));
     return got > 0 ? (size_t) got : 0;
@@ -221,7 +221,7 @@ private:
     {
         auto& d = *static_cast<FlacDecoder*> (self);
         const auto left = d.readableBytes - d.input->getPosition();
-        *bytes = left > 0 ? readBytes (*d.input, buffer, std::min (*bytes, (size_t) left)) : 0;
+        *bytes = left > 0 ? readAtMost (*d.input, buffer, std::min (*bytes, (size_t) left)) : 0;
         return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
 
@@ -431,7 +431,7 @@ private:
     {
         if (size == 0)
             return 0;
-        return readBytes (*static_cast<VorbisDecoder*> (self)->input, destination, std::min<size_t> (count, INT_MAX / size) * size) / size;
+        return readAtMost (*static_cast<VorbisDecoder*> (self)->input, destination, std::min<size_t> (count, INT_MAX / size) * size) / size;
     }
 
     static int seekCallback (void* self, ogg_int64_t offset, int whence)

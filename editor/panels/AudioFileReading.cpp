@@ -116,7 +116,7 @@ bool readChunkHeader (juce::InputStream& in, juce::int64 position, juce::int64 f
     return true;
 }
 
-juce::MemoryBlock readBytes (juce::InputStream& in, juce::int64 position, juce::int64 count)
+juce::MemoryBlock bytesAt (juce::InputStream& in, juce::int64 position, juce::int64 count)
 {
     juce::MemoryBlock bytes ((size_t) count);
     if (! in.setPosition (position) || in.read (bytes.getData(), (int) count) != (int) count)
@@ -169,13 +169,13 @@ StoredLayout walkWav (juce::InputStream& in)
                 return refusedLayout (notAnAudioFile);
 
             // All that JUCE's reader reads of it.
-            format = readBytes (in, chunk.body, std::min<juce::int64> (chunk.size, 40));
+            format = bytesAt (in, chunk.body, std::min<juce::int64> (chunk.size, 40));
         }
         else if (chunk.is ("data"))
         {
-            // RF64 keeps the size in its ds64 chunk, whatever the chunk's own field says. All
-            // ones is also what a writer leaves that could not go back to fill the size in (a
-            // recording to a pipe): the rest of the file.
+            // RF64 keeps the size in its ds64 chunk, whatever the chunk's own field says. A
+            // size past the file's end (all ones is what a writer leaves that could not go back
+            // to fill it in, a recording to a pipe) is held to the file when the audio is placed.
             if (rf64AudioBytes >= 0)
                 length = rf64AudioBytes;
             audioStart = chunk.body;
@@ -257,7 +257,7 @@ StoredLayout walkAiff (juce::InputStream& in)
             // 18 bytes, and in an AIFC file the compression type after them (and its name).
             if (chunk.size < 18 || (chunk.size > 18 && chunk.size < 22) || chunk.body + chunk.size > fileBytes)
                 return refusedLayout (notAnAudioFile);
-            common = readBytes (in, chunk.body, std::min<juce::int64> (chunk.size, 22));
+            common = bytesAt (in, chunk.body, std::min<juce::int64> (chunk.size, 22));
         }
         else if (chunk.is ("SSND"))
         {
@@ -324,7 +324,7 @@ StoredLayout walkAiff (juce::InputStream& in)
 }
 
 // The header of ours followed by the file's audio: what the reader is given in place of the file.
-std::unique_ptr<juce::InputStream> spliced (StoredLayout layout, std::unique_ptr<juce::InputStream> file)
+std::unique_ptr<juce::InputStream> headerThenAudio (StoredLayout layout, std::unique_ptr<juce::InputStream> file)
 {
     auto audio = std::make_shared<const std::vector<JoinedStream::Run>> (1, JoinedStream::Run { layout.audioStart, layout.audioBytes });
     return std::make_unique<JoinedStream> (std::move (layout.header), std::move (audio), std::move (file));
@@ -600,7 +600,7 @@ WholeFile readWholeFile (juce::AudioFormatManager& formats, const juce::File& fi
                 result = readDecoded (AudioDecoder::Codec::vorbis, partOfFile (file, layout.audioStart, layout.audioBytes),
                                       whyUnplayable);
             else if (std::unique_ptr<juce::AudioFormatReader> reader {
-                         format->createReaderFor (spliced (std::move (layout), std::move (fileStream)).release(), true) })
+                         format->createReaderFor (headerThenAudio (std::move (layout), std::move (fileStream)).release(), true) })
                 result = readStored (*reader, layout.claimedFrames, whyUnplayable);
             else
                 result = refused (notAnAudioFile);
