@@ -66,7 +66,7 @@ TEST (DesktopHarness, DeliversClicksDragsDoubleClicksAndHoverToAScaledChild)
     EXPECT_FALSE (child.isMouseOverOrDragging (true));
 }
 
-TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineIsSlow)
+TEST (DesktopHarness, OtherProgramsOnTheDesktopAndASlowMachineChangeNothing)
 {
     RecordingComponent window;
     window.setSize (200, 100);
@@ -74,7 +74,8 @@ TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineI
     ASSERT_NE (onDesktop.peer(), nullptr);
 
     // Another program on the desktop moves the real pointer about, over the window and off it,
-    // in the middle of a drag. It takes the keyboard focus too, to a window of its own.
+    // in the middle of a drag. It takes the keyboard focus too, to a window of its own that
+    // lies over this one.
     auto* otherProgram = XOpenDisplay (nullptr);
     ASSERT_NE (otherProgram, nullptr);
     const auto pointerToScreen = [&] (juce::Point<int> local)
@@ -90,8 +91,13 @@ TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineI
     mouse.click (window, { 20.0f, 50.0f });
     ASSERT_TRUE (window.hasKeyboardFocus (false));
     ASSERT_TRUE (onDesktop.peer()->isFocused());
-    const auto otherWindow = XCreateSimpleWindow (otherProgram, DefaultRootWindow (otherProgram), 0, 0, 50, 50, 0, 0, 0);
-    XMapWindow (otherProgram, otherWindow);
+    const auto topLeft = window.localPointToGlobal (juce::Point<int>());
+    const auto otherWindow = XCreateSimpleWindow (otherProgram, DefaultRootWindow (otherProgram), topLeft.x, topLeft.y,
+                                                  50, 50, 0, 0, 0);
+    XSetWindowAttributes unmanaged {};
+    unmanaged.override_redirect = True;
+    XChangeWindowAttributes (otherProgram, otherWindow, CWOverrideRedirect, &unmanaged);
+    XMapRaised (otherProgram, otherWindow);
     XSync (otherProgram, False);
     XSetInputFocus (otherProgram, otherWindow, RevertToParent, CurrentTime);
     XSync (otherProgram, False);
@@ -99,6 +105,10 @@ TEST (DesktopHarness, GesturesHoldWhileOtherProgramsMoveThePointerAndTheMachineI
     EXPECT_TRUE (onDesktop.peer()->isFocused());
     EXPECT_TRUE (window.hasKeyboardFocus (false));
     EXPECT_TRUE (juce::Process::isForegroundProcess());
+
+    // Its window lies over a corner of this one, which still shows what it painted there.
+    window.repaint();
+    EXPECT_TRUE (editortest::pumpUntil ([&] { return editortest::pixelOnScreen (window, { 10, 10 }) == juce::Colour (0xff123456); }));
 
     window.downs.clear();
     window.ups = window.doubleClicks = 0;

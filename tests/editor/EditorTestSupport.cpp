@@ -26,7 +26,13 @@ constexpr long eventsOfTheSharedPointerAndFocus = ButtonPressMask | ButtonReleas
                                                   | Button3MotionMask | Button4MotionMask | Button5MotionMask
                                                   | FocusChangeMask;
 
-::Window createWindowDeafToTheSharedPointer (::Display* display, ::Window parent, int x, int y, unsigned int width,
+::Window rootWindow (::Display* display)
+{
+    auto& x11 = *juce::X11Symbols::getInstance();
+    return x11.xRootWindow (display, x11.xDefaultScreen (display));
+}
+
+::Window createWindowDeafToTheSharedInput (::Display* display, ::Window parent, int x, int y, unsigned int width,
                                              unsigned int height, unsigned int borderWidth, int depth,
                                              unsigned int windowClass, Visual* visual, unsigned long valueMask,
                                              XSetWindowAttributes* attributes)
@@ -40,12 +46,6 @@ constexpr long eventsOfTheSharedPointerAndFocus = ButtonPressMask | ButtonReleas
     }
     return ownInput.createWindow (display, parent, x, y, width, height, borderWidth, depth, windowClass, visual,
                                   valueMask, attributes);
-}
-
-::Window rootWindow (::Display* display)
-{
-    auto& x11 = *juce::X11Symbols::getInstance();
-    return x11.xRootWindow (display, x11.xDefaultScreen (display));
 }
 
 void warpOwnPointer (::Display*, ::Window, ::Window, int, int, unsigned int, unsigned int, int toX, int toY)
@@ -126,7 +126,7 @@ void useOwnPointerAndFocus()
 
     ownInput.createWindow = x11.xCreateWindow;
     ownInput.destroyWindow = x11.xDestroyWindow;
-    x11.xCreateWindow = createWindowDeafToTheSharedPointer;
+    x11.xCreateWindow = createWindowDeafToTheSharedInput;
     x11.xDestroyWindow = destroyWindowAndItsFocus;
     x11.xWarpPointer = warpOwnPointer;
     x11.xQueryPointer = queryOwnPointer;

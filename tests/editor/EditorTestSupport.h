@@ -203,7 +203,8 @@ inline juce::Image snapshot (juce::Component& component, float scale = 1.0f)
 }
 
 // The colour the display shows at a point of a component on the desktop: what its window
-// last put on the screen, unlike a snapshot, which paints afresh (EditorTestSupport.cpp).
+// last put on the screen, unlike a snapshot, which paints afresh (EditorTestSupport.cpp). The
+// X server keeps it where another program's window lies over it.
 juce::Colour pixelOnScreen (juce::Component& component, juce::Point<int> local);
 
 // Puts a palette in force for the lifetime of the object, then the one before it.
