@@ -341,40 +341,23 @@ inline std::vector<ClaimingFile> filesClaimingMoreThanTheyHold()
     };
 }
 
-// Ogg Vorbis streams written one after another into one file, as concatenated recordings
-// and stream captures are: a chained file.
-inline void writeChainedOgg (const juce::File& file, const std::vector<std::pair<juce::AudioBuffer<float>, double>>& streams)
-{
-    juce::MemoryBlock chain;
-    for (const auto& [audio, sampleRate] : streams)
-    {
-        const auto part = file.getSiblingFile (file.getFileName() + ".part.ogg");
-        writeAudio (juce::OggVorbisAudioFormat(), part, audio, sampleRate);
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (part.loadFileAsData (bytes));
-        chain.append (bytes.getData(), bytes.getSize());
-        part.deleteFile();
-    }
-    file.deleteFile();
-    ASSERT_TRUE (file.replaceWithData (chain.getData(), chain.getSize()));
-}
-
-// FLAC files written one after another into one file, as `cat` joins them; each part in a
-// layout and depth of its own.
-struct FlacPart
+// Files of one format written one after another into one file, as `cat` joins them; each part
+// in a layout and depth of its own.
+struct JoinedPart
 {
     juce::AudioBuffer<float> audio;
     double sampleRate;
     int bitsPerSample = 16;
 };
 
-inline void writeJoinedFlac (const juce::File& file, const std::vector<FlacPart>& parts)
+template <typename Format>
+void writeJoined (const juce::File& file, const std::vector<JoinedPart>& parts)
 {
     juce::MemoryBlock joined;
     for (const auto& part : parts)
     {
-        const auto partFile = file.getSiblingFile (file.getFileName() + ".part.flac");
-        writeAudio (juce::FlacAudioFormat(), partFile, part.audio, part.sampleRate, part.bitsPerSample);
+        const auto partFile = file.getSiblingFile (file.getFileName() + ".part" + file.getFileExtension());
+        writeAudio (Format(), partFile, part.audio, part.sampleRate, part.bitsPerSample);
         juce::MemoryBlock bytes;
         ASSERT_TRUE (partFile.loadFileAsData (bytes));
         joined.append (bytes.getData(), bytes.getSize());
@@ -382,6 +365,21 @@ inline void writeJoinedFlac (const juce::File& file, const std::vector<FlacPart>
     }
     file.deleteFile();
     ASSERT_TRUE (file.replaceWithData (joined.getData(), joined.getSize()));
+}
+
+// Ogg Vorbis streams written one after another into one file, as concatenated recordings
+// and stream captures are: a chained file.
+inline void writeChainedOgg (const juce::File& file, const std::vector<std::pair<juce::AudioBuffer<float>, double>>& streams)
+{
+    std::vector<JoinedPart> parts;
+    for (const auto& [audio, sampleRate] : streams)
+        parts.push_back ({ audio, sampleRate });
+    writeJoined<juce::OggVorbisAudioFormat> (file, parts);
+}
+
+inline void writeJoinedFlac (const juce::File& file, const std::vector<JoinedPart>& parts)
+{
+    writeJoined<juce::FlacAudioFormat> (file, parts);
 }
 
 // Sets the granule position (the frames it ends at) of an Ogg file's last page, with the
