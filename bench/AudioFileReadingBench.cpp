@@ -20,9 +20,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int runsPerFile = 5;
 // A file that holds no audio where its header says is refused without reading through it.
 constexpr double refusalTargetMilliseconds = 10.0;
-// A file whose metadata is millions of empty blocks plays without a read of the file for each
-// one: most of what is left is libFLAC's own walk through them, once for each decoder opened.
-constexpr double readTargetMilliseconds = 1000.0;
+// A file whose metadata is millions of empty blocks plays after one buffered pass over their
+// headers: libFLAC is not given them to walk, once for each decoder opened.
+constexpr double readTargetMilliseconds = 100.0;
 
 // Makes the file `bytes` long; what was not written reads as zeros and takes no disk space.
 bool extendTo (const juce::File& file, juce::int64 bytes)

@@ -60,17 +60,26 @@ juce::int64 lastNonZeroByte (juce::InputStream& in, juce::int64 start, juce::int
 }
 
 //==============================================================================
-// Where libFLAC may read up to: the start of the first metadata block that does not fit in the
-// file (libFLAC reads a seek table whole, at the size its block claims, before the end of the
-// file can show that the claim is false) or that cannot be what its type says, otherwise the
-// file's end, less zeros at the end that no frame can hold. 0 when the file does not start as
-// a FLAC stream.
-juce::int64 readableFlacBytes (juce::InputStream& stream, juce::int64 fileBytes)
+// The bytes libFLAC is to read, as runs of the file's: up to the start of the first metadata
+// block that does not fit in the file (libFLAC reads a seek table whole, at the size its block
+// claims, before the end of the file can show that the claim is false) or that cannot be what
+// its type says, otherwise to the file's end, less zeros at the end that no frame can hold;
+// without padding blocks ahead of other blocks. None when the file does not start as a FLAC
+// stream.
+std::vector<JoinedStream::Run> readableFlacRuns (juce::InputStream& stream, juce::int64 fileBytes)
 {
     // A file may hold millions of headers of a few bytes: they are read through a buffer.
     juce::BufferedInputStream in (&stream, 1 << 16, false);
     juce::uint8 head[10];
     juce::int64 position = 0;
+
+    std::vector<JoinedStream::Run> runs;
+    juce::int64 runStart = 0;
+    const auto endRunAt = [&] (juce::int64 end)
+    {
+        if (end > runStart)
+            runs.push_back ({ runStart, end - runStart });
+    };
 
     // An ID3v2 tag ahead of the stream, skipped as libFLAC skips it: ten bytes and the size
     // that their last four give, seven bits each. libFLAC skips one; what follows it is the
@@ -78,36 +87,52 @@ juce::int64 readableFlacBytes (juce::InputStream& stream, juce::int64 fileBytes)
     for (int tags = 0;; ++tags)
     {
         if (! in.setPosition (position) || in.read (head, 4) != 4)
-            return 0;
+            return {};
         if (std::memcmp (head, "fLaC", 4) == 0)
             break;
         if (tags > 0 || std::memcmp (head, "ID3", 3) != 0 || in.read (head + 4, 6) != 6)
-            return 0;
+            return {};
         position += 10 + ((head[6] & 0x7f) << 21 | (head[7] & 0x7f) << 14 | (head[8] & 0x7f) << 7 | (head[9] & 0x7f));
     }
 
     position += 4;
-    bool hasStreamInfo = false;
-    for (bool last = false; ! last;)
+    bool hasStreamInfo = false, lastRead = false;
+    while (! lastRead)
     {
         if (position + 4 > fileBytes || ! in.setPosition (position) || in.read (head, 4) != 4)
-            return position;
+            break;
 
-        last = (head[0] & 0x80) != 0;
         const auto type = head[0] & 0x7f;
         const auto length = (juce::int64) (head[1] << 16 | head[2] << 8 | head[3]);
         if (position + 4 + length > fileBytes)
-            return position;
+            break;
 
         // Blocks that libFLAC fails on, a stream info shorter than its fields or an application
         // block shorter than its ID, and a second stream info, which no stream has (libFLAC
         // would take its layout for the first's): zeros after a block read as stream infos.
         if ((type == FLAC__METADATA_TYPE_STREAMINFO && (hasStreamInfo || length < FLAC__STREAM_METADATA_STREAMINFO_LENGTH))
             || (type == FLAC__METADATA_TYPE_APPLICATION && length < FLAC__STREAM_METADATA_APPLICATION_ID_LEN / 8))
-            return position;
+            break;
+
+        // libFLAC walks a block in tens of nanoseconds, once for each decoder opened: millions
+        // of empty padding blocks would take it a third of a second each time. Padding that is
+        // not the last block is left out, in a few stretches at most.
+        constexpr size_t mostRuns = 16;
+        lastRead = (head[0] & 0x80) != 0;
+        if (type == FLAC__METADATA_TYPE_PADDING && ! lastRead && runs.size() < mostRuns)
+        {
+            endRunAt (position);
+            runStart = position + 4 + length;
+        }
 
         hasStreamInfo = hasStreamInfo || type == FLAC__METADATA_TYPE_STREAMINFO;
         position += 4 + length;
+    }
+
+    if (! lastRead)
+    {
+        endRunAt (position);
+        return runs;
     }
 
     // libFLAC looks for a frame through every byte after the last one, some 3 s a gigabyte:
@@ -115,7 +140,8 @@ juce::int64 readableFlacBytes (juce::InputStream& stream, juce::int64 fileBytes)
     // (whose sync code is not zero, and which holds at most 2 MiB: 65535 samples of 8
     // channels of 32 bits).
     constexpr juce::int64 moreThanAFrame = 4 << 20;
-    return std::min (fileBytes, lastNonZeroByte (stream, position, fileBytes) + 1 + moreThanAFrame);
+    endRunAt (std::min (fileBytes, lastNonZeroByte (stream, position, fileBytes) + 1 + moreThanAFrame));
+    return runs;
 }
 
 class FlacDecoder final : public AudioDecoder
@@ -526,8 +552,8 @@ AudioDecoder::ByteSource AudioDecoder::decodableBytes (Codec codec, ByteSource b
     std::vector<JoinedStream::Run> readable;
     if (codec == Codec::vorbis)
         readable = findOggPages (*stream);
-    else if (const auto flacBytes = readableFlacBytes (*stream, stream->getTotalLength()); flacBytes > 0)
-        readable.push_back ({ 0, flacBytes });
+    else
+        readable = readableFlacRuns (*stream, stream->getTotalLength());
 
     const auto runs = std::make_shared<const std::vector<JoinedStream::Run>> (std::move (readable));
     return [runs, bytes]() -> std::unique_ptr<juce::InputStream>

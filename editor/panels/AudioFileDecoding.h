@@ -54,7 +54,8 @@ public:
 
     // The bytes that decoders of this codec are to read of the given ones, found in one pass
     // over them: of Ogg, its pages without long runs of other bytes; of FLAC, what lies before
-    // a metadata block that runs past the end and before zeros at the end that no frame holds.
+    // a metadata block that runs past the end and before zeros at the end that no frame holds,
+    // without padding blocks ahead of other blocks.
     static ByteSource decodableBytes (Codec codec, ByteSource bytes);
 
     // Reads the stream's header; null when the bytes hold no such stream.

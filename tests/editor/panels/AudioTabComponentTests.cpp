@@ -84,9 +84,9 @@ void prependEmptyId3Tags (const juce::File& file, int count)
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
 }
 
-// Puts `count` empty padding blocks after a FLAC file's stream info: a valid file whose
-// metadata is that many headers.
-void padFlacMetadata (const juce::File& file, int count)
+// Puts `count` empty padding blocks after a FLAC file's stream info, each followed by an
+// application block of no data when asked: a valid file whose metadata is that many headers.
+void padFlacMetadata (const juce::File& file, int count, bool applicationBlocksBetween = false)
 {
     juce::MemoryBlock flac;
     ASSERT_TRUE (file.loadFileAsData (flac));
@@ -98,7 +98,11 @@ void padFlacMetadata (const juce::File& file, int count)
     juce::MemoryOutputStream out;
     out.write (bytes, 42); // "fLaC", the stream info's header, its 34 bytes
     for (int i = 1; i < count; ++i)
+    {
         out.writeIntBigEndian (0x01000000);
+        if (applicationBlocksBetween)
+            out.write ("\x02\x00\x00\x04test", 8);
+    }
     out.writeIntBigEndian (streamInfoWasLast ? (int) 0x81000000 : 0x01000000);
     out.write (bytes + 42, flac.getSize() - 42);
     ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
@@ -418,11 +422,17 @@ TEST_F (AudioTab, ReadsOnlyWhatAFileHoldsWhateverItsHeaderClaims)
         { "chained.ogg", [&] (const juce::File& f) { audiofiles::writeChainedOgg (f, { { firstHalf, 44100.0 }, { secondHalf, 44100.0 } }); } },
         { "24-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 24); } },
         { "8-bit.aiff", [&] (const juce::File& f) { audiofiles::writeAudio (juce::AiffAudioFormat(), f, sound, 44100.0, 8); } },
-        // FLAC metadata of a million empty padding blocks, and an ID3v2 tag ahead of a stream.
+        // FLAC metadata of a million empty padding blocks, of padding between other blocks, and
+        // an ID3v2 tag ahead of a stream.
         { "padded.flac", [&] (const juce::File& f)
           {
               audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0);
               padFlacMetadata (f, 1 << 20);
+          } },
+        { "padded-between.flac", [&] (const juce::File& f)
+          {
+              audiofiles::writeAudio (juce::FlacAudioFormat(), f, sound, 44100.0);
+              padFlacMetadata (f, 40, true);
           } },
         { "tagged.flac", [&] (const juce::File& f)
           {
