@@ -144,11 +144,11 @@ public:
         details.isReversed = false;
         details.isSmooth = false;
         details.isInertial = false;
-        const auto time = personsTime();
-        const auto responding = juce::Time::currentTimeMillis();
-        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, local), time, details);
-        pumpMessages();
-        timeSpentResponding += juce::Time::currentTimeMillis() - responding;
+        handOver ([&] (juce::int64 time)
+        {
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, toPeer (target, local), time,
+                                    details);
+        });
     }
 
     // Takes the pointer off every window, so nothing counts as hovered.
@@ -178,19 +178,26 @@ private:
     void dispatch (juce::ComponentPeer& peer, juce::Point<float> positionInPeer, juce::ModifierKeys mods)
     {
         holdOwnPointerButtons (mods);
-        const auto time = personsTime();
-        const auto responding = juce::Time::currentTimeMillis();
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
-                               juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, time);
-        pumpMessages();
-        timeSpentResponding += juce::Time::currentTimeMillis() - responding;
+        handOver ([&] (juce::int64 time)
+        {
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, time);
+        });
     }
 
-    // Real time, so JUCE's double-click window and long-press time apply as for a person, less
-    // the time the program took to respond to this mouse's events: a person's clicks are as
-    // far apart however slow the machine is (the X server stamps them when they happen).
-    juce::int64 personsTime() const { return juce::Time::currentTimeMillis() - timeSpentResponding; }
+    // Sends one event, stamped with a person's time, and lets the program respond to it. That
+    // time is real, so JUCE's double-click window and long-press time apply as for a person,
+    // less the time the program took to respond to this mouse's events: a person's clicks are
+    // as far apart however slow the machine is (the X server stamps them when they happen).
+    template <typename Send>
+    void handOver (Send&& send)
+    {
+        const auto start = juce::Time::currentTimeMillis();
+        send (start - timeSpentResponding);
+        pumpMessages();
+        timeSpentResponding += juce::Time::currentTimeMillis() - start;
+    }
 
     juce::ModifierKeys buttons;
     juce::int64 timeSpentResponding = 0;
