@@ -128,8 +128,7 @@ struct FileCase
     const char* description;
     const char* fileName;
     std::function<bool (const juce::File&)> write;
-    bool refusalHasTarget;
-    bool readHasTarget = false;
+    double targetMilliseconds; // 0 where it is only timed
 };
 } // namespace
 
@@ -150,7 +149,7 @@ int runAudioFileReadingBench()
               writeWavFormat (out);
               return writeBytes (f, out) && extendTo (f, juce::int64 { 1 } << 30);
           },
-          true },
+          refusalTargetMilliseconds },
         { "unpadded 3-byte chunk, then 1 GiB of audio", "unpadded.wav", [] (const juce::File& f)
           {
               juce::MemoryOutputStream out;
@@ -162,7 +161,7 @@ int runAudioFileReadingBench()
               out.writeInt (1 << 30);
               return writeBytes (f, out) && extendTo (f, (juce::int64) out.getDataSize() + (1 << 30));
           },
-          true },
+          refusalTargetMilliseconds },
         { "AIFF common chunk, then 1 GiB of zeros", "zeros.aiff", [] (const juce::File& f)
           {
               juce::MemoryOutputStream out;
@@ -177,16 +176,17 @@ int runAudioFileReadingBench()
               out.write (rate, sizeof (rate));
               return writeBytes (f, out) && extendTo (f, juce::int64 { 1 } << 30);
           },
-          true },
+          refusalTargetMilliseconds },
         { "Ogg Vorbis, 10 s, then 1 GiB of zeros", "zeros-after.ogg",
-          [] (const juce::File& f) { return writeOggThenZeros (f, juce::int64 { 1 } << 30); }, false },
+          [] (const juce::File& f) { return writeOggThenZeros (f, juce::int64 { 1 } << 30); }, 0.0 },
         { "FLAC, 10 s, then 1 GiB of zeros", "zeros-after.flac", [] (const juce::File& f)
           { return writeFlacOfSilence (f, 2, 48000.0, 480000) && extendTo (f, f.getSize() + (juce::int64 { 1 } << 30)); },
-          false },
+          0.0 },
         { "FLAC, 20 minutes of 48 kHz stereo", "20-minutes.flac",
-          [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 20 * 60 * 48000); }, true },
+          [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 20 * 60 * 48000); },
+          refusalTargetMilliseconds },
         { "FLAC, 10 minutes of 48 kHz stereo", "10-minutes.flac",
-          [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 10 * 60 * 48000); }, false },
+          [] (const juce::File& f) { return writeFlacOfSilence (f, 2, 48000.0, 10 * 60 * 48000); }, 0.0 },
         // 16 MiB of metadata block headers or ID3v2 tags ahead of the audio.
         { "FLAC after 4 Mi empty padding blocks", "padded.flac", [&flac] (const juce::File& f)
           {
@@ -198,14 +198,15 @@ int runAudioFileReadingBench()
               out << flac.frames;
               return ! flac.frames.isEmpty() && writeBytes (f, out);
           },
-          false, true },
+          readTargetMilliseconds },
         { "FLAC stream info, then 16 MiB of zeros", "info-then-zeros.flac", [&flac] (const juce::File& f)
           {
               juce::MemoryOutputStream out;
               writeFlacStreamInfo (out, flac);
-              return ! flac.streamInfo.isEmpty() && writeBytes (f, out) && extendTo (f, (juce::int64) out.getDataSize() + (16 << 20));
+              return ! flac.streamInfo.isEmpty() && writeBytes (f, out)
+                  && extendTo (f, (juce::int64) out.getDataSize() + (16 << 20));
           },
-          true },
+          refusalTargetMilliseconds },
         { "FLAC after 1677721 empty ID3v2 tags", "tags.flac", [&flac] (const juce::File& f)
           {
               juce::MemoryOutputStream out;
@@ -217,7 +218,7 @@ int runAudioFileReadingBench()
               out << flac.frames;
               return ! flac.frames.isEmpty() && writeBytes (f, out);
           },
-          true },
+          refusalTargetMilliseconds },
     };
 
     std::printf ("Audio file reading: median of %d runs per file\n\n", runsPerFile);
@@ -250,10 +251,10 @@ int runAudioFileReadingBench()
         std::fflush (stdout);
         file.deleteFile();
 
-        if (c.refusalHasTarget || c.readHasTarget)
+        if (c.targetMilliseconds > 0.0)
         {
             ++checked;
-            if (median > (c.refusalHasTarget ? refusalTargetMilliseconds : readTargetMilliseconds))
+            if (median > c.targetMilliseconds)
                 misses.push_back (std::string (c.description) + ": " + std::to_string (median) + " ms");
         }
     }
