@@ -1,11 +1,14 @@
 // The editor tests rely on the desktop harness delivering events as a person's mouse would:
 // these checks keep it honest.
 
-#include "EditorTestSupport.h"
-
+// Before Xlib, whose macros would clash with its names.
 #include <gtest/gtest.h>
 
-// After JUCE: Xlib's macros would clash with its names.
+// JUCE's X layer, whose view of the desktop's settings one check reads.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "EditorTestSupport.h"
+
 #include <X11/Xlib.h>
 
 namespace
@@ -133,6 +136,20 @@ TEST (DesktopHarness, OtherProgramsOnTheDesktopAndASlowMachineChangeNothing)
     window.respondingMilliseconds = 2 * juce::MouseEvent::getDoubleClickTimeout();
     mouse.doubleClick (window, { 50.0f, 50.0f });
     EXPECT_EQ (window.doubleClicks, 1);
+}
+
+// A JUCE program asks its desktop for the theme and the scaling factor. A desktop that cannot
+// answer has it fork a child to ask gsettings, and under a sanitizer such a child can hang
+// before it runs anything and outlive the test run. The test desktop answers both.
+TEST (DesktopHarness, AnswersJucesThemeAndScaleQuestionsItself)
+{
+    const auto* settings = juce::XWindowSystem::getInstance()->getXSettings();
+    ASSERT_NE (settings, nullptr) << "the desktop has no XSETTINGS manager: run the tests through scripts/test-desktop";
+
+    const auto theme = settings->getSetting (juce::XWindowSystem::getThemeNameSettingName());
+    EXPECT_TRUE (theme.isValid() && theme.stringValue.isNotEmpty());
+    const auto scale = settings->getSetting (juce::XWindowSystem::getWindowScalingFactorSettingName());
+    EXPECT_TRUE (scale.isValid() && scale.integerValue > 0);
 }
 
 TEST (DesktopHarness, SnapshotsShowWhatIsPainted)
