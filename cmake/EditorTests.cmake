@@ -6,15 +6,13 @@
 file(GLOB ZANTORIA_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/tests/editor/*.cpp"
     "${PROJECT_SOURCE_DIR}/tests/editor/panels/*.cpp")
-list(APPEND ZANTORIA_EDITOR_TEST_SOURCES "${PROJECT_SOURCE_DIR}/tests/DesktopSession.cpp")
 
 add_executable(zantoria_editor_tests ${ZANTORIA_EDITOR_TEST_SOURCES})
 zantoria_use_plugin_configuration(zantoria_editor_tests)
 target_include_directories(zantoria_editor_tests PRIVATE
     "${PROJECT_SOURCE_DIR}/tests"
     "${PROJECT_SOURCE_DIR}/tests/editor")
-find_package(X11 REQUIRED)
-target_link_libraries(zantoria_editor_tests PRIVATE Zantoria GTest::gtest X11::X11)
+target_link_libraries(zantoria_editor_tests PRIVATE Zantoria GTest::gtest X11::X11 zantoria_desktop_session)
 
 gtest_discover_tests(zantoria_editor_tests
     DISCOVERY_TIMEOUT 60
@@ -30,15 +28,14 @@ if(ZANTORIA_SANITIZE_THREAD)
 endif()
 
 add_executable(zantoria_editor_screenshots
-    "${PROJECT_SOURCE_DIR}/tests/editor/screenshots/EditorScreenshots.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/DesktopSession.cpp")
+    "${PROJECT_SOURCE_DIR}/tests/editor/screenshots/EditorScreenshots.cpp")
 zantoria_use_plugin_configuration(zantoria_editor_screenshots)
 target_include_directories(zantoria_editor_screenshots PRIVATE
     "${PROJECT_SOURCE_DIR}/tests"
     "${PROJECT_SOURCE_DIR}/tests/editor")
 target_compile_definitions(zantoria_editor_screenshots PRIVATE
     ZANTORIA_SCREENSHOT_FOLDER="${CMAKE_BINARY_DIR}/screenshots")
-target_link_libraries(zantoria_editor_screenshots PRIVATE Zantoria X11::X11)
+target_link_libraries(zantoria_editor_screenshots PRIVATE Zantoria zantoria_desktop_session)
 
 add_test(NAME EditorScreenshots COMMAND zantoria_editor_screenshots)
 set_tests_properties(EditorScreenshots PROPERTIES ${ZANTORIA_TEST_PROPERTIES} RESOURCE_LOCK desktop)

@@ -31,7 +31,11 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(X11 REQUIRED)
 
-add_executable(zantoria_host_tests ${ZANTORIA_HOST_TEST_SOURCES} "${PROJECT_SOURCE_DIR}/tests/DesktopSession.cpp")
+# The host, editor and screenshot programs' session on the shared (Xvfb) desktop.
+add_library(zantoria_desktop_session STATIC "${PROJECT_SOURCE_DIR}/tests/DesktopSession.cpp")
+target_link_libraries(zantoria_desktop_session PUBLIC X11::X11 X11::X11_xcb X11::xcb)
+
+add_executable(zantoria_host_tests ${ZANTORIA_HOST_TEST_SOURCES})
 add_dependencies(zantoria_host_tests Zantoria_VST3)
 target_include_directories(zantoria_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_compile_definitions(zantoria_host_tests PRIVATE
@@ -46,7 +50,7 @@ target_link_libraries(zantoria_host_tests PRIVATE
     juce::juce_recommended_config_flags
     PNG::PNG
     JPEG::JPEG
-    X11::X11
+    zantoria_desktop_session
     GTest::gtest_main)
 
 # The editor's host test opens a window: one at a time with the editor tests. Not in a

@@ -1,6 +1,8 @@
 #include "DesktopSession.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <chrono>
 #include <thread>
@@ -9,9 +11,16 @@ namespace
 {
 XErrorHandler xlibErrorHandler = nullptr;
 
-int passOverWindowsGone (Display* display, XErrorEvent* error)
+// Every id a connection makes lies in the range the server gave it.
+bool madeOn (Display* display, XID resource)
 {
-    if (error->error_code == BadWindow)
+    const auto* setup = xcb_get_setup (XGetXCBConnection (display));
+    return (resource & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+int passOverQuestionsAboutWindowsGone (Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_QueryTree && ! madeOn (display, error->resourceid))
         return 0;
     return xlibErrorHandler != nullptr ? xlibErrorHandler (display, error) : 0;
 }
@@ -39,7 +48,7 @@ DesktopSession::DesktopSession()
     display = connection;
 
     if (xlibErrorHandler == nullptr)
-        xlibErrorHandler = XSetErrorHandler (passOverWindowsGone);
+        xlibErrorHandler = XSetErrorHandler (passOverQuestionsAboutWindowsGone);
 }
 
 DesktopSession::~DesktopSession()
