@@ -46,5 +46,12 @@ target_compile_definitions(zantoria_juce_settings INTERFACE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0)
 
+# A build for the tests opens JUCE's own file chooser wherever it runs. Looking for a native
+# one forks `which zenity` from a program whose threads are running, and under a sanitizer
+# such a child can hang before it runs anything and outlive the test run.
+if(ZANTORIA_BUILD_TESTS)
+    target_compile_definitions(zantoria_juce_settings INTERFACE JUCE_DISABLE_NATIVE_FILECHOOSERS=1)
+endif()
+
 # Every binary that compiles the engine links these settings, so FFTW comes with them.
 target_link_libraries(zantoria_juce_settings INTERFACE PkgConfig::ZANTORIA_FFTW)

@@ -943,7 +943,7 @@ TEST_F (AudioTab, LoadOpensAChooserInTheBaseFolderAndLoadsThePickedFile)
     editortest::OnDesktop onDesktop (tab);
     editortest::Mouse mouse;
 
-    // This desktop has no native dialog: JUCE's own opens, modal.
+    // A build for the tests has no native dialog: JUCE's own opens, modal.
     const auto openDialog = [&]() -> juce::FileChooserDialogBox*
     {
         mouse.clickCentre (Access::loadButton (tab));
