@@ -53,19 +53,14 @@ target_link_libraries(zantoria_host_tests PRIVATE
     zantoria_desktop_session
     GTest::gtest_main)
 
-# The editor's host test opens a window: one at a time with the editor tests. Not in a
-# ThreadSanitizer build: there JUCE's own X11 embedding on the hosting side is instrumented,
-# and it posts a resize callback that may outlive the window it belongs to when the window
-# closes (a fault of the test's host, not of the plug-in; the window runs on one thread).
+# The editor's host test opens a window: one at a time with the editor tests.
 gtest_discover_tests(zantoria_host_tests
     TEST_FILTER "-HostedEditor.*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${ZANTORIA_TEST_PROPERTIES})
-if(NOT ZANTORIA_SANITIZE_THREAD)
-    gtest_discover_tests(zantoria_host_tests
-        TEST_FILTER "HostedEditor.*"
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES
-            ${ZANTORIA_TEST_PROPERTIES}
-            RESOURCE_LOCK desktop)
-endif()
+gtest_discover_tests(zantoria_host_tests
+    TEST_FILTER "HostedEditor.*"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+        ${ZANTORIA_TEST_PROPERTIES}
+        RESOURCE_LOCK desktop)

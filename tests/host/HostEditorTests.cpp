@@ -11,6 +11,12 @@
 #include <functional>
 #include <memory>
 
+namespace juce
+{
+// JUCE's own message pump for one message, from its Linux event loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 // The window-manager atoms a bare X server lacks, for the whole run (a host has them).
@@ -48,6 +54,14 @@ protected:
         {
             if (editor == nullptr)
                 return;
+            // JUCE's hosting answers each move of the plug-in's window with a callback to the
+            // component that embeds it, queued; one still queued when the window goes runs on
+            // a deleted component. So what is queued runs first, and nothing is dispatched
+            // between that and the close.
+            const auto end = juce::Time::getMillisecondCounter() + 5000;
+            while (juce::Time::getMillisecondCounter() < end && juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
             // The window goes with the editor: its embedded plug-in window is released while
             // the host window still exists.
             plugin.editorBeingDeleted (editor.get());
