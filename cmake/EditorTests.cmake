@@ -1,7 +1,7 @@
 # Editor tests: the editor and its panels in real windows on the desktop (Xvfb under
 # scripts/test), driven by mouse events. Each program has a pointer and keyboard focus of its
-# own, so that other programs on the desktop disturb none of them; ctest runs them one at a
-# time all the same.
+# own, and windows whose pixels no other window hides, so that other programs on the desktop
+# disturb none of them; ctest runs them one at a time all the same.
 
 file(GLOB ZANTORIA_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/tests/editor/*.cpp"

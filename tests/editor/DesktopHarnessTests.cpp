@@ -71,7 +71,10 @@ TEST (DesktopHarness, DeliversClicksDragsDoubleClicksAndHoverToAScaledChild)
 
 TEST (DesktopHarness, OtherProgramsOnTheDesktopAndASlowMachineChangeNothing)
 {
+    // Opaque, as the editor and its menus are: the server draws such a window straight to the
+    // screen, where another program's window hides it.
     RecordingComponent window;
+    window.setOpaque (true);
     window.setSize (200, 100);
     editortest::OnDesktop onDesktop (window);
     ASSERT_NE (onDesktop.peer(), nullptr);

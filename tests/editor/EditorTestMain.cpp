@@ -1,7 +1,8 @@
 // Entry point of the editor tests: JUCE's GUI machinery is started once for the whole run,
 // only when tests actually run (listing them needs no display), with a pointer and keyboard
-// focus of the run's own, which other programs on the desktop cannot take. The run gets a data
-// folder of its own, so the standalone app's sample folder never lands in the real home.
+// focus of the run's own, which other programs on the desktop cannot take, and windows whose
+// pixels their windows cannot hide. The run gets a data folder of its own, so the standalone
+// app's sample folder never lands in the real home.
 
 #include "DesktopSession.h"
 #include "EditorTestSupport.h"

@@ -32,17 +32,24 @@ constexpr long eventsOfTheSharedPointerAndFocus = ButtonPressMask | ButtonReleas
     return x11.xRootWindow (display, x11.xDefaultScreen (display));
 }
 
-::Window createWindowDeafToTheSharedInput (::Display* display, ::Window parent, int x, int y, unsigned int width,
-                                             unsigned int height, unsigned int borderWidth, int depth,
-                                             unsigned int windowClass, Visual* visual, unsigned long valueMask,
-                                             XSetWindowAttributes* attributes)
+// Our windows hear none of the shared pointer and focus, and the server keeps what they show
+// where other programs' windows lie over them (a backing store): without one the covered part
+// is lost, and reading it back gives the other window's pixels.
+::Window createWindowAsIfAlone (::Display* display, ::Window parent, int x, int y, unsigned int width,
+                                unsigned int height, unsigned int borderWidth, int depth, unsigned int windowClass,
+                                Visual* visual, unsigned long valueMask, XSetWindowAttributes* attributes)
 {
-    XSetWindowAttributes deaf {};
+    XSetWindowAttributes own {};
     if (attributes != nullptr)
     {
-        deaf = *attributes;
-        deaf.event_mask &= ~eventsOfTheSharedPointerAndFocus;
-        attributes = &deaf;
+        own = *attributes;
+        own.event_mask &= ~eventsOfTheSharedPointerAndFocus;
+        if (windowClass == InputOutput)
+        {
+            own.backing_store = WhenMapped;
+            valueMask |= CWBackingStore;
+        }
+        attributes = &own;
     }
     return ownInput.createWindow (display, parent, x, y, width, height, borderWidth, depth, windowClass, visual,
                                   valueMask, attributes);
@@ -126,7 +133,7 @@ void useOwnPointerAndFocus()
 
     ownInput.createWindow = x11.xCreateWindow;
     ownInput.destroyWindow = x11.xDestroyWindow;
-    x11.xCreateWindow = createWindowDeafToTheSharedInput;
+    x11.xCreateWindow = createWindowAsIfAlone;
     x11.xDestroyWindow = destroyWindowAndItsFocus;
     x11.xWarpPointer = warpOwnPointer;
     x11.xQueryPointer = queryOwnPointer;

@@ -78,8 +78,9 @@ private:
 // and the server sends its windows no pointer or focus events. The one real pointer and focus
 // of a shared desktop move for every program on it: the server reports each move of the
 // pointer to the window below it as a motion with no button down, which JUCE takes for a
-// release in the middle of a drag, and a program that loses the focus closes its menus. Call
-// once, before any window opens.
+// release in the middle of a drag, and a program that loses the focus closes its menus. Its
+// windows also keep what they show where other programs' windows lie over them, so that the
+// pixels read back are their own. Call once, before any window opens.
 void useOwnPointerAndFocus();
 
 // The buttons that the pointer holds down, as the X server would tell of the real one.
