@@ -3,18 +3,13 @@
 // Helpers for tests that use the editor as a person does: components in real windows on
 // the (Xvfb) desktop, driven by mouse events through their peer, and read back as images.
 
+#include "MessageQueue.h"
 #include "editor/ThemePalette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-namespace juce
-{
-// JUCE's own message pump for one message, from its Linux event loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace editortest
 {
@@ -24,9 +19,7 @@ inline void pumpMessages (int milliseconds = 0)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, milliseconds);
     do
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        dispatchPendingMessages();
         if (milliseconds > 0)
             juce::Thread::sleep (1);
     } while (juce::Time::getMillisecondCounter() < end);

@@ -3,6 +3,7 @@
 
 #include "DesktopSession.h"
 #include "HostedPlugin.h"
+#include "MessageQueue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,12 +11,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace juce
-{
-// JUCE's own message pump for one message, from its Linux event loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -58,10 +53,7 @@ protected:
             // component that embeds it, queued; one still queued when the window goes runs on
             // a deleted component. So what is queued runs first, and nothing is dispatched
             // between that and the close.
-            const auto end = juce::Time::getMillisecondCounter() + 5000;
-            while (juce::Time::getMillisecondCounter() < end && juce::dispatchNextMessageOnSystemQueue (true))
-            {
-            }
+            dispatchPendingMessages();
             // The window goes with the editor: its embedded plug-in window is released while
             // the host window still exists.
             plugin.editorBeingDeleted (editor.get());
